@@ -1,0 +1,8 @@
+// blurby: the FILE_ID.DIZ utility.
+#include <cstdio>
+#include <cstring>
+#include <string_view>
+
+#include "shell/command_line.h"
+
+int main(int argc, char** argv) { return blurby::RunCommandLine(argc, argv); }

@@ -1,0 +1,59 @@
+#pragma once
+// A console without a terminal: the screen stays in memory and keys come from
+// a script. Used by the tests and whenever no terminal is attached.
+#include <cstddef>
+#include <deque>
+#include <vector>
+
+#include "platform/console.h"
+
+namespace blurby::platform {
+
+class HeadlessConsole : public Console {
+ public:
+  // One step of the script: a key the user presses when the program next
+  // reads the keyboard, or an idle moment in which a poll finds nothing.
+  struct Step {
+    bool idle = false;
+    KeyPress key;
+  };
+
+  // Keys pressed while the program waits (delivered one per read).
+  void Press(KeyPress key) { script_.push_back({false, key}); }
+  // Polls that find the keyboard idle before the next scripted key.
+  void Idle(int polls = 1) {
+    for (int i = 0; i < polls; ++i) script_.push_back({true, {}});
+  }
+  // Keys already waiting in the queue (WaitKey throws these away).
+  void TypeAhead(KeyPress key) { typeAhead_.push_back(key); }
+
+  std::size_t PendingSteps() const { return script_.size() + typeAhead_.size(); }
+  // Reads made after the script ran out; each was answered with Esc.
+  int ExhaustedReads() const { return exhaustedReads_; }
+  int Presents() const { return presents_; }
+  int Bells() const { return bells_; }
+  int ChildPrograms() const { return childPrograms_; }
+  // Screen as it was at each Present, for tests that look at what was shown
+  // while the program waited (a timed message, a progress box).
+  const std::vector<VideoMemory>& Frames() const { return frames_; }
+  void KeepFrames(bool keep) { keepFrames_ = keep; }
+
+  void Present(const VideoMemory& video) override;
+  std::optional<KeyPress> ReadKey(bool block) override;
+  void DiscardTypeAhead() override { typeAhead_.clear(); }
+  void Bell() override { ++bells_; }
+  void BeginChildProgram() override { ++childPrograms_; }
+  void EndChildProgram() override {}
+
+ private:
+  std::deque<Step> script_;
+  std::deque<KeyPress> typeAhead_;
+  std::vector<VideoMemory> frames_;
+  bool keepFrames_ = false;
+  int exhaustedReads_ = 0;
+  int presents_ = 0;
+  int bells_ = 0;
+  int childPrograms_ = 0;
+};
+
+}  // namespace blurby::platform

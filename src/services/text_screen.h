@@ -1,0 +1,58 @@
+#pragma once
+// Cell-addressed text screen services. Rows and columns count from 1; a
+// rectangle is Top, Left, Bottom, Right, all inclusive. Attribute 255 means
+// "characters only" in PutTextAtCursor, PutLines, DrawFrame and FillRect.
+// Output never moves the cursor and nothing scrolls; cells off the screen are
+// left alone.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace blurby {
+
+// Saved cells, character in the low byte and attribute in the high byte,
+// row by row. Callers size it RectCells(...) + 1.
+using CellBuffer = std::vector<std::uint16_t>;
+
+inline constexpr int kKeepAttr = 255;
+
+void PutText(std::string_view text, int row, int col, int attr);
+void PutTextAtCursor(std::string_view text, int attr);
+// Count strings of `lines` from index `first`, one per row from the cursor
+// down, each written from its 1-based character FirstChar over exactly Width cells.
+void PutLines(const std::vector<std::string>& lines, std::size_t first, int count, int firstChar,
+              int width, int attr);
+void DrawFrame(int top, int left, int bottom, int right, int style, int attr);
+void FillRect(int top, int left, int bottom, int right, int attr);
+void PaintRect(int top, int left, int bottom, int right, int attr);
+int RectCells(int top, int left, int bottom, int right);
+void SaveRect(int top, int left, int bottom, int right, CellBuffer& buffer);
+void RestoreRect(int top, int left, int bottom, int right, const CellBuffer& buffer);
+
+void HideCursor();
+void ShowCursor();
+void MoveCursor(int row, int col);
+void MoveCursorRow(int row);  // column left as it is
+void MoveCursorCol(int col);  // row left as it is
+int CursorRow();
+int CursorCol();
+// Cursor shape in scan lines (start, end); the field editor switches it.
+void SetCursorShape(int startLine, int endLine);
+int CursorStartLine();
+int CursorEndLine();
+bool CursorHidden();
+
+int MakeAttr(int fore, int back);
+struct ColourPair {
+  int fore;
+  int back;
+};
+ColourPair SplitAttr(int attr);
+
+// Reading cells back (the field editor works on the screen's own cells).
+std::uint8_t CharAt(int row, int col);
+std::uint8_t AttrAt(int row, int col);
+void PutChar(int row, int col, std::uint8_t ch);  // keeps the cell's attribute
+
+}  // namespace blurby
