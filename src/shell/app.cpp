@@ -1,8 +1,49 @@
 #include "shell/app.h"
 
+#include "diz/create_description.h"
+#include "diz/delete_description.h"
+#include "diz/edit_archive_description.h"
+#include "diz/extract_description.h"
+#include "diz/insert_description.h"
+#include "services/text_screen.h"
+#include "shell/default_archive.h"
+#include "shell/main_frame.h"
+#include "shell/main_menu.h"
+#include "shell/status_line.h"
+#include "viewer/view_file_in_archive.h"
+
 namespace blurby {
 
-void RunProgram() {}
+namespace {
+void RunMenuItem(int choice) {
+  switch (choice) {
+    case 1: ViewFileInArchive(); break;
+    case 2: CreateDescription(); break;
+    case 3: EditArchiveDescription(); break;
+    case 4: InsertDescription(); break;
+    case 5: ExtractDescription(); break;
+    case 6: DeleteDescription(); break;
+    case 7: SetDefaultArchive(); break;
+    default: break;
+  }
+}
+}  // namespace
+
+void RunProgram() {
+  SetDefaultExt(".ZIP");
+  CellBuffer startupScreen(static_cast<std::size_t>(RectCells(1, 1, 19, 80)) + 1);
+  SaveRect(1, 1, 19, 80, startupScreen);
+  HideCursor();
+  DrawMainFrame();
+  for (;;) {
+    StatusLine(kMainMenuPrompt);
+    const int choice = MainMenu();
+    if (choice == kMenuExit || choice == kMenuEsc) break;
+    RunMenuItem(choice);
+  }
+  ShowCursor();
+  RestoreRect(1, 1, 19, 80, startupScreen);
+}
 
 int RunInteractive() {
   RunProgram();

@@ -1,11 +1,17 @@
 #include "support/program_state.h"
 
 #include "platform/video.h"
+#include "shell/default_archive.h"
+#include "shell/message_box.h"
+#include "shell/popup_window.h"
 
 namespace blurby::test {
 
 void ResetProgramState() {
   platform::ResetVideo();
+  ResetPopupStack();
+  ResetMessageBox();
+  ResetDefaultArchive();
   // Modules with program-wide state add their reset here.
 }
 

@@ -1,0 +1,7 @@
+#include "diz/create_description.h"
+
+namespace blurby {
+
+void CreateDescription() {}
+
+}  // namespace blurby

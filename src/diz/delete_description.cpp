@@ -1,0 +1,7 @@
+#include "diz/delete_description.h"
+
+namespace blurby {
+
+void DeleteDescription() {}
+
+}  // namespace blurby

@@ -1,0 +1,7 @@
+#include "diz/extract_description.h"
+
+namespace blurby {
+
+void ExtractDescription() {}
+
+}  // namespace blurby

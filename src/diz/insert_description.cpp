@@ -1,0 +1,7 @@
+#include "diz/insert_description.h"
+
+namespace blurby {
+
+void InsertDescription() {}
+
+}  // namespace blurby

@@ -1,0 +1,22 @@
+#pragma once
+// The selection list: one item per row, a highlight bar moved with the cursor
+// keys, scrolling when the list is longer than its window.
+#include <span>
+#include <string>
+
+#include "services/keyboard.h"
+
+namespace blurby {
+
+struct PickResult {
+  KeyCode key = 0;    // the key that ended the call
+  int selection = 1;  // item highlighted then (1-based)
+};
+
+// items[0] is item 1. `count` items (1 or more) are offered; `selection` is the
+// item to highlight first (0 means item 1). Every key other than Up, Down, Home,
+// End, PgUp and PgDn ends the call. The items stay on the screen afterwards.
+PickResult PickList(std::span<const std::string> items, int visibleRows, int count, int selection,
+                    int normalAttr, int highlightAttr, int topRow, int leftCol);
+
+}  // namespace blurby
