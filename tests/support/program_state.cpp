@@ -1,6 +1,7 @@
 #include "support/program_state.h"
 
 #include "platform/video.h"
+#include "services/field_editor.h"
 #include "shell/default_archive.h"
 #include "shell/message_box.h"
 #include "shell/popup_window.h"
@@ -12,6 +13,7 @@ void ResetProgramState() {
   ResetPopupStack();
   ResetMessageBox();
   ResetDefaultArchive();
+  ResetFieldState();
   // Modules with program-wide state add their reset here.
 }
 

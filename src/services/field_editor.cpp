@@ -1,0 +1,178 @@
+#include "services/field_editor.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "platform/video.h"
+#include "services/text_screen.h"
+
+namespace blurby {
+
+namespace {
+
+// The field of the last fresh start, kept so that a later call can resume it.
+struct FieldState {
+  bool setUp = false;
+  int row = 0;
+  int firstCol = 0;
+  int width = 0;
+  int editAttr = 0;
+  bool insert = false;
+  int cursorCol = 0;  // where the last call ended
+  // Cursor as it was when the field was set up; given back at every end.
+  int cursorStart = kOverwriteCursorStart;
+  int cursorEnd = kOverwriteCursorEnd;
+  bool cursorHidden = false;
+};
+
+FieldState state;
+
+int LastCol() { return state.firstCol + state.width - 1; }
+
+void PaintField(int attr) { PaintRect(state.row, state.firstCol, state.row, LastCol(), attr); }
+
+// Writes `text` over the field's cells in editAttr (spaces where it is short).
+void WriteField(const std::string& text) {
+  for (int i = 0; i < state.width; ++i) {
+    auto index = static_cast<std::size_t>(i);
+    PutChar(state.row, state.firstCol + i,
+            index < text.size() ? static_cast<std::uint8_t>(text[index]) : ' ');
+  }
+  PaintField(state.editAttr);
+}
+
+// Column of the last non-blank cell, or firstCol - 1 when all are spaces.
+int LastNonBlankCol() {
+  for (int c = LastCol(); c >= state.firstCol; --c)
+    if (CharAt(state.row, c) != ' ') return c;
+  return state.firstCol - 1;
+}
+
+// Removes the character at `col`; the rest of the field closes up.
+void DeleteAt(int col) {
+  for (int c = col; c < LastCol(); ++c) PutChar(state.row, c, CharAt(state.row, c + 1));
+  PutChar(state.row, LastCol(), ' ');
+}
+
+// Opens a gap at `col`; the character in the last column is lost.
+void OpenGapAt(int col) {
+  for (int c = LastCol(); c > col; --c) PutChar(state.row, c, CharAt(state.row, c - 1));
+}
+
+void ShowInsertMode() {
+  if (state.insert)
+    SetCursorShape(kInsertCursorStart, kInsertCursorEnd);
+  else
+    SetCursorShape(kOverwriteCursorStart, kOverwriteCursorEnd);
+}
+
+bool WantsResume(KeyCode exitKey) {
+  const int mode = static_cast<std::uint16_t>(exitKey) & 0xFF;
+  return state.setUp && (mode == kResumeAtCursor || mode == kResumeAtColumn);
+}
+
+void StartFresh(const std::string& text, int width, int editAttr, int row, int col) {
+  state.cursorStart = CursorStartLine();
+  state.cursorEnd = CursorEndLine();
+  state.cursorHidden = CursorHidden();
+  state.insert = state.cursorEnd - state.cursorStart >= 4;
+  state.setUp = true;
+  state.row = row;
+  state.firstCol = col;
+  state.width = width;
+  state.editAttr = editAttr;
+  WriteField(text);
+  state.cursorCol = col;
+}
+
+void Resume(int mode, int col) {
+  PaintField(state.editAttr);
+  if (mode == kResumeAtColumn) state.cursorCol = std::clamp(col, state.firstCol, LastCol());
+}
+
+// Runs the keys until one ends the call; returns that key.
+KeyCode KeyLoop(const std::string& text) {
+  int& cursor = state.cursorCol;
+  for (;;) {
+    ShowInsertMode();
+    MoveCursor(state.row, cursor);
+    const KeyCode key = ReadKey();
+    if (key >= 32 && key <= 255) {
+      if (state.insert) OpenGapAt(cursor);
+      PutChar(state.row, cursor, static_cast<std::uint8_t>(key));
+      if (cursor == LastCol()) return key;
+      ++cursor;
+      continue;
+    }
+    switch (key) {
+      case keys::Backspace:
+        if (cursor == state.firstCol) return key;
+        --cursor;
+        DeleteAt(cursor);
+        break;
+      case keys::Del:
+        DeleteAt(cursor);
+        break;
+      case keys::Left:
+        if (cursor == state.firstCol) return key;
+        --cursor;
+        break;
+      case keys::Right:
+        if (cursor == LastCol()) return key;
+        ++cursor;
+        break;
+      case keys::Home:
+        cursor = state.firstCol;
+        break;
+      case keys::End:
+        cursor = std::clamp(LastNonBlankCol() + 1, state.firstCol, LastCol());
+        break;
+      case keys::Ins:
+        state.insert = !state.insert;
+        break;
+      case keys::AltC:
+        for (int c = state.firstCol; c <= LastCol(); ++c) PutChar(state.row, c, ' ');
+        PaintField(state.editAttr);
+        cursor = state.firstCol;
+        break;
+      case keys::AltR:
+        WriteField(text);
+        break;
+      default:
+        return key;  // control characters and other extended keys
+    }
+  }
+}
+
+void Finish(std::string& text, int& length, KeyCode& exitKey, KeyCode key, int doneAttr) {
+  exitKey = key;
+  length = LastNonBlankCol() - state.firstCol + 1;
+  const auto copied = std::min(static_cast<std::size_t>(state.width), text.size());
+  for (std::size_t i = 0; i < copied; ++i)
+    text[i] = static_cast<char>(CharAt(state.row, state.firstCol + static_cast<int>(i)));
+  PaintField(doneAttr);
+  SetCursorShape(state.cursorStart, state.cursorEnd);
+  if (state.cursorHidden) HideCursor();
+}
+
+}  // namespace
+
+void EditField(std::string& text, int& length, KeyCode& exitKey, int doneAttr, int editAttr,
+               int row, int col) {
+  if (text.empty()) return;
+  if (WantsResume(exitKey)) {
+    Resume(static_cast<std::uint16_t>(exitKey) & 0xFF, col);
+  } else {
+    const int room = platform::kScreenCols - col + 1;
+    const int width = std::min(static_cast<int>(std::min<std::size_t>(text.size(), 255)), room);
+    if (row < 1 || row > platform::kScreenRows || col < 1 || width < 1) return;
+    StartFresh(text, width, editAttr, row, col);
+  }
+  ShowCursor();
+  const KeyCode key = KeyLoop(text);
+  Finish(text, length, exitKey, key, doneAttr);
+}
+
+void ResetFieldState() { state = FieldState{}; }
+
+}  // namespace blurby
