@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Installs the Debian packages BLURBY needs to build, run and test. Only what is
+# missing is installed, so a second run costs nothing.
+set -euo pipefail
+
+runtime=(libncursesw6 zip unzip arj)
+build=(build-essential cmake pkg-config libncurses-dev)
+testing=(libgtest-dev libgmock-dev libbenchmark-dev tmux arc clang)
+
+case "${1:-run}" in
+  run) wanted=("${runtime[@]}" "${build[@]}") ;;
+  test) wanted=("${runtime[@]}" "${build[@]}" "${testing[@]}") ;;
+  *) echo "usage: $0 [run|test]" >&2; exit 2 ;;
+esac
+
+missing=()
+for pkg in "${wanted[@]}"; do
+  dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed' || missing+=("$pkg")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+sudo=()
+[ "$(id -u)" -eq 0 ] || sudo=(sudo)
+echo "Installing: ${missing[*]}"
+"${sudo[@]}" apt-get update -qq
+DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Builds BLURBY and runs every test (unit, screen, integration with the real
+# archivers, and the end-to-end terminal tests).
+#   --sanitize   build in build-asan with AddressSanitizer and UBSan
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+bash "$here/tools/install-deps.sh" test
+
+dir="$here/build"
+flags=()
+if [ "${1:-}" = "--sanitize" ]; then
+  dir="$here/build-asan"
+  flags=(-DBLURBY_SANITIZE=ON -DBLURBY_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug)
+  export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+  export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+fi
+cmake -S "$here" -B "$dir" -DBUILD_TESTING=ON "${flags[@]}" >/dev/null
+cmake --build "$dir" -j"$(nproc)"
+cd "$dir"
+ctest --output-on-failure -j"$(nproc)" --timeout 300
