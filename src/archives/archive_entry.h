@@ -1,0 +1,20 @@
+#pragma once
+// One member of an archive as the contents list shows it.
+#include <cstdint>
+#include <string>
+
+namespace blurby {
+
+inline constexpr int kEntryNameWidth = 12;
+inline constexpr int kEntryDateWidth = 10;
+
+struct ArchiveEntry {
+  std::string FileName;     // the stored name cut to 12 characters, space-padded
+  std::int32_t FileSize = 0;  // original (uncompressed) size in bytes
+  std::string FileDate;     // "mm/dd/yy" and two spaces
+  // The whole stored name as far as its header shows it: the name a caller
+  // hands to an archiver, where the list shows only FileName.
+  std::string StoredName;
+};
+
+}  // namespace blurby

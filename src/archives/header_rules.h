@@ -1,0 +1,49 @@
+#pragma once
+// The per-format rules for one member header. Each is a pure function of the
+// archive type, the header's window and (for stepping) the header's offset;
+// none of them reads the file.
+#include <cstdint>
+#include <string>
+
+#include "archives/archive_type.h"
+#include "archives/header_window.h"
+
+namespace blurby {
+
+// The first window of an archive (read at offset 0) is of this type.
+bool PassesFirstHeaderCheck(ArchiveType type, const HeaderWindow& window);
+// A further window is a member header of this type rather than the end.
+bool PassesEndOfDirectoryCheck(ArchiveType type, const HeaderWindow& window);
+// Offset of the header after the one at `current`. Computed in 64 bits: the
+// reader decides what an offset that does not move forward means.
+std::int64_t NextHeaderOffset(ArchiveType type, const HeaderWindow& window, std::int64_t current);
+// ZOO only: where the first directory entry lies, from the archive header.
+std::int64_t ZooFirstEntryOffset(const HeaderWindow& archiveHeader);
+
+struct MemberName {
+  std::string text;  // at most 12 characters
+  // The whole stored name as far as the window holds it (for names that are
+  // longer than the 12 characters a list shows).
+  std::string stored;
+  // The stored name's full length: 0 when the header has no usable name (it
+  // is stepped over), possibly more than 12, -1 for a ZOO name with no NUL.
+  int length = 0;
+};
+MemberName MemberNameOf(ArchiveType type, const HeaderWindow& window);
+
+struct MemberDate {
+  int month = 0;
+  int day = 0;
+  int year = 0;  // four digits
+};
+MemberDate MemberDateOf(ArchiveType type, const HeaderWindow& window);
+// A packed date word: day bits 0-4, month bits 5-8, year - 1980 bits 9-15.
+MemberDate DecodeDateWord(std::uint16_t word);
+
+struct MemberSizes {
+  std::int32_t original = 0;
+  std::int32_t packed = 0;
+};
+MemberSizes MemberSizesOf(ArchiveType type, const HeaderWindow& window);
+
+}  // namespace blurby
