@@ -52,8 +52,12 @@ struct CommandOutcome {
   std::string program;      // what was (or would have been) run
   int exitStatus = -1;      // the child's exit status, -1 when none
   std::string errorOutput;  // the child's error output (kept short)
+  std::string refusedName;  // Refused: the name that cannot be passed
   bool succeeded() const { return status == CommandStatus::Succeeded; }
 };
+
+// The file an extraction of `member` makes: its name without a directory part.
+std::string ExtractedFileName(std::string_view member);
 
 // Runs one command and waits for it. Shows nothing.
 CommandOutcome RunCommand(const ArchiverCommand& command);

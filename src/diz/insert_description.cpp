@@ -1,7 +1,25 @@
 #include "diz/insert_description.h"
 
+#include "diz/archiver_commands.h"
+#include "diz/pick_archive.h"
+#include "services/file_names.h"
+#include "services/keyboard.h"
+#include "shell/message_box.h"
+
 namespace blurby {
 
-void InsertDescription() {}
+void InsertDescription() {
+  const std::string description(kDescriptionFile);
+  if (!FileFound(description)) {
+    ShowTimedMessage(description + " doesn't exist in this directory.");
+    return;
+  }
+  const PickedArchive archive = PickArchive();
+  if (archive.cancelled) return;
+  if (!InsertIntoArchive(archive.name)) return;  // its error box has been shown
+  OpenMessage(description + " Inserted into " + archive.name + " - Any Key For Menu.");
+  WaitKey();
+  CloseMessage();
+}
 
 }  // namespace blurby

@@ -1,9 +1,123 @@
 #include "platform/child_process.h"
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+extern char** environ;
+
 namespace blurby::platform {
 
-ChildResult RunChild(const std::string&, const std::vector<std::string>&) { return {}; }
-std::optional<std::string> FindOnPath(std::string_view) { return std::nullopt; }
-std::optional<std::string> CommandInterpreter() { return std::nullopt; }
+namespace {
+
+constexpr std::size_t kMaxErrorOutput = 4096;
+
+bool IsExecutableFile(const std::string& path) {
+  struct stat info {};
+  return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(path.c_str(), X_OK) == 0;
+}
+
+std::string SearchPath() {
+  if (const char* path = std::getenv("PATH")) return path;
+  return "/usr/local/bin:/usr/bin:/bin";
+}
+
+// Reads the pipe to its end, keeping the first part.
+std::string DrainPipe(int fd) {
+  std::string kept;
+  char buffer[1024];
+  for (;;) {
+    const ssize_t got = read(fd, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    const std::size_t room = kMaxErrorOutput - kept.size();
+    kept.append(buffer, std::min(room, static_cast<std::size_t>(got)));
+  }
+  return kept;
+}
+
+class SpawnActions {
+ public:
+  SpawnActions() { posix_spawn_file_actions_init(&actions_); }
+  ~SpawnActions() { posix_spawn_file_actions_destroy(&actions_); }
+  SpawnActions(const SpawnActions&) = delete;
+  SpawnActions& operator=(const SpawnActions&) = delete;
+  posix_spawn_file_actions_t* get() { return &actions_; }
+
+ private:
+  posix_spawn_file_actions_t actions_{};
+};
+
+}  // namespace
+
+std::optional<std::string> FindOnPath(std::string_view name) {
+  if (name.empty() || name.find('/') != std::string_view::npos) return std::nullopt;
+  const std::string path = SearchPath();
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t end = path.find(':', start);
+    std::string directory = path.substr(start, end == std::string::npos ? end : end - start);
+    if (directory.empty()) directory = ".";
+    std::string candidate = directory + "/" + std::string(name);
+    if (IsExecutableFile(candidate)) return candidate;
+    if (end == std::string::npos) return std::nullopt;
+    start = end + 1;
+  }
+}
+
+std::optional<std::string> CommandInterpreter() {
+  for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
+    const std::string_view text(*entry);
+    if (text.starts_with("COMSPEC=")) return std::string(text.substr(8));
+  }
+  return std::nullopt;
+}
+
+ChildResult RunChild(const std::string& program, const std::vector<std::string>& args) {
+  ChildResult result;
+  std::string path = program;
+  if (program.find('/') == std::string::npos) {
+    auto found = FindOnPath(program);
+    if (!found) return result;
+    path = *found;
+  }
+  if (!IsExecutableFile(path)) return result;
+
+  int errorPipe[2];
+  if (pipe2(errorPipe, O_CLOEXEC) != 0) return result;
+
+  SpawnActions actions;
+  posix_spawn_file_actions_addopen(actions.get(), 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(actions.get(), 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_adddup2(actions.get(), errorPipe[1], 2);
+
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(program.c_str()));
+  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
+
+  pid_t child = 0;
+  const int spawnError = posix_spawn(&child, path.c_str(), actions.get(), nullptr, argv.data(), environ);
+  close(errorPipe[1]);
+  if (spawnError != 0) {
+    close(errorPipe[0]);
+    return result;
+  }
+  result.started = true;
+  result.errorOutput = DrainPipe(errorPipe[0]);
+  close(errorPipe[0]);
+
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0) {
+    if (errno != EINTR) return result;
+  }
+  if (WIFEXITED(status)) result.exitStatus = WEXITSTATUS(status);
+  return result;
+}
 
 }  // namespace blurby::platform

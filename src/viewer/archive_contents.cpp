@@ -1,11 +1,95 @@
 #include "viewer/archive_contents.h"
 
+#include <algorithm>
+#include <cctype>
+#include <string_view>
+#include <vector>
+
+#include "archives/archive_entries.h"
+#include "archives/entry_format.h"
+#include "services/keyboard.h"
+#include "services/pick_list.h"
+#include "shell/popup_window.h"
+#include "shell/status_line.h"
+
 namespace blurby {
 
-ContentsResult ArchiveContents(const std::string&, ContentsMode) {
+namespace {
+
+constexpr int kWindowSlot = 1;
+constexpr int kTop = 5;
+constexpr int kLeft = 45;
+constexpr int kMaxVisible = 10;
+constexpr int kListAttr = 31;
+constexpr int kHighlightAttr = 79;
+constexpr std::string_view kDescriptionName = "FILE_ID.DIZ";
+
+// A stored name as the program compares and returns it: trailing spaces and
+// NULs removed, in capitals.
+std::string MemberKey(std::string_view name) {
+  const std::size_t end = name.find_last_not_of(std::string_view(" \0", 2));
+  std::string key(end == std::string_view::npos ? std::string_view{} : name.substr(0, end + 1));
+  for (char& c : key) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return key;
+}
+
+bool HoldsDescription(const std::vector<ArchiveEntry>& entries) {
+  return std::any_of(entries.begin(), entries.end(),
+                     [](const ArchiveEntry& entry) { return MemberKey(entry.FileName) == kDescriptionName; });
+}
+
+ContentsResult ChooseMember(const std::vector<ArchiveEntry>& entries) {
   ContentsResult result;
-  result.failed = true;
+  std::vector<std::string> lines;
+  lines.reserve(entries.size());
+  for (const ArchiveEntry& entry : entries) lines.push_back(FormatEntryLine(entry));
+
+  const int count = static_cast<int>(lines.size());
+  const int visible = std::min(count, kMaxVisible);
+  const int bottom = visible + 6;
+  const int right = kLeft + static_cast<int>(lines.front().size()) + 1;
+  PopupWindow(kWindowSlot, kPopupOpen, kTop, kLeft, bottom, right, kListAttr);
+  StatusLine("Select file to view .....");
+
+  PickResult choice;
+  for (;;) {
+    choice = PickList(lines, visible, count, choice.selection, kListAttr, kHighlightAttr, kTop + 1,
+                      kLeft + 1);
+    if (choice.key == keys::Enter || choice.key == keys::Esc) break;
+    Beep();
+  }
+
+  PopupWindow(kWindowSlot, kPopupClose, kTop, kLeft, bottom, right, kListAttr);
+  StatusLine("");
+
+  if (choice.key == keys::Esc) {
+    result.failed = true;
+    return result;
+  }
+  const ArchiveEntry& chosen = entries[static_cast<std::size_t>(choice.selection - 1)];
+  result.chosenName = MemberKey(chosen.StoredName.empty() ? chosen.FileName : chosen.StoredName);
   return result;
+}
+
+}  // namespace
+
+ContentsResult ArchiveContents(const std::string& archive, ContentsMode mode) {
+  ContentsResult result;
+  const EntryCount counted = CountArchiveEntries(archive);
+  if (counted.status != 0) {
+    result.failed = true;
+    return result;
+  }
+  const std::vector<ArchiveEntry> entries = ReadArchiveEntries(archive, counted.count);
+  if (entries.empty()) {
+    result.failed = true;
+    return result;
+  }
+  if (mode == ContentsMode::FindDescription) {
+    result.hasDescription = HoldsDescription(entries);
+    return result;
+  }
+  return ChooseMember(entries);
 }
 
 }  // namespace blurby
