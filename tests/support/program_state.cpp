@@ -1,6 +1,10 @@
 #include "support/program_state.h"
 
+#include "archives/archive_reader.h"
+#include "platform/dos_files.h"
 #include "platform/video.h"
+#include "services/file_error.h"
+#include "services/text_memory.h"
 #include "services/field_editor.h"
 #include "shell/default_archive.h"
 #include "shell/message_box.h"
@@ -14,6 +18,10 @@ void ResetProgramState() {
   ResetMessageBox();
   ResetDefaultArchive();
   ResetFieldState();
+  ResetArchiveReader();
+  platform::CloseAllFileHandles();
+  ResetLastFileError();
+  ResetTextMemory();
   // Modules with program-wide state add their reset here.
 }
 
