@@ -1,7 +1,41 @@
 #include "diz/edit_archive_description.h"
 
+#include <string>
+
+#include "diz/archiver_commands.h"
+#include "diz/description_editor.h"
+#include "diz/pick_archive.h"
+#include "diz/read_description.h"
+#include "diz/write_description.h"
+#include "services/keyboard.h"
+#include "shell/message_box.h"
+#include "viewer/archive_contents.h"
+
 namespace blurby {
 
-void EditArchiveDescription() {}
+void EditArchiveDescription() {
+  const PickedArchive picked = PickArchive();
+  if (picked.cancelled) return;
+  const std::string& archive = picked.name;
+  const ContentsResult contents = FindDescriptionIn(archive);
+  if (contents.failed) return;  // the reader has said so
+  if (!contents.hasDescription) {
+    Beep();
+    ShowTimedMessage(std::string(kDescriptionFile) + " Doesn't exist in this archive ...");
+    return;
+  }
+  // A failed extraction has shown its box; editing blank lines now would put
+  // a new description over the archive's own.
+  if (!ExtractFromArchive(archive, std::string(kDescriptionFile))) return;
+  DescriptionLines lines = ReadDescription(kDescriptionFile);
+  // Esc leaves the extracted copy in the current directory, the archive as it was.
+  if (!EditDescription(EditorMode::Existing, lines)) return;
+  if (!SaveDescription(lines)) return;
+  // A failed insert has shown its box and kept FILE_ID.DIZ.
+  if (!InsertIntoArchive(archive)) return;
+  OpenMessage(std::string(kDescriptionFile) + " Updated in " + archive + " - Any Key For Menu.");
+  WaitKey();
+  CloseMessage();
+}
 
 }  // namespace blurby

@@ -1,0 +1,20 @@
+#pragma once
+// Reading the lines of an existing FILE_ID.DIZ into a description.
+#include <string_view>
+
+#include "diz/description_lines.h"
+
+namespace blurby {
+
+// The first `count` lines (at most 8) of `text`: a carriage return ends a
+// line and a line feed right after it is skipped; a line feed elsewhere is an
+// ordinary character; a ^Z ends the text. Leading and trailing spaces are
+// kept; a line longer than 45 characters keeps its first 45, so that it fits
+// its field. Lines the text does not reach stay empty.
+DescriptionLines DescriptionFromText(std::string_view text, int count);
+
+// The first min(CountLines(name), 8) lines of the file `name`; all empty
+// when it cannot be read.
+DescriptionLines ReadDescription(std::string_view name);
+
+}  // namespace blurby
