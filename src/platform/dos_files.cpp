@@ -71,10 +71,10 @@ struct OpenFileEntry {
   std::size_t windowLength = 0;
 };
 
-std::array<std::optional<OpenFileEntry>, kMaxOpenFiles>& HandleTable() {
-  static std::array<std::optional<OpenFileEntry>, kMaxOpenFiles> table;
-  return table;
-}
+// The program's open files, by handle - kFirstFileHandle.
+std::array<std::optional<OpenFileEntry>, kMaxOpenFiles> handleTable;
+
+std::array<std::optional<OpenFileEntry>, kMaxOpenFiles>& HandleTable() { return handleTable; }
 
 OpenFileEntry* EntryFor(int handle) {
   if (handle < kFirstFileHandle || handle >= kFirstFileHandle + kMaxOpenFiles) return nullptr;
