@@ -35,7 +35,8 @@ struct HeaderWindow {
   }
 
   std::uint8_t Byte(int offset) const {
-    return offset >= 0 && offset < size ? bytes[static_cast<std::size_t>(offset)] : kWindowFill;
+    if (offset < 0 || offset >= size || offset >= kHeaderWindowSize) return kWindowFill;
+    return bytes[static_cast<std::size_t>(offset)];
   }
   std::uint16_t Word(int offset) const {
     return static_cast<std::uint16_t>(Byte(offset) | (Byte(offset + 1) << 8));

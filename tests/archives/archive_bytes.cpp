@@ -1,0 +1,286 @@
+#include "archives/archive_bytes.h"
+
+namespace blurby::test {
+
+void PutLe16(std::string& out, std::uint32_t value) {
+  out.push_back(static_cast<char>(value & 0xFF));
+  out.push_back(static_cast<char>((value >> 8) & 0xFF));
+}
+
+void PutLe32(std::string& out, std::uint32_t value) {
+  PutLe16(out, value & 0xFFFF);
+  PutLe16(out, value >> 16);
+}
+
+std::uint16_t Crc16(std::string_view data) {
+  std::uint16_t crc = 0;
+  for (char c : data) {
+    crc = static_cast<std::uint16_t>(crc ^ static_cast<std::uint8_t>(c));
+    for (int bit = 0; bit < 8; ++bit) {
+      crc = static_cast<std::uint16_t>((crc & 1) != 0 ? (crc >> 1) ^ 0xA001 : crc >> 1);
+    }
+  }
+  return crc;
+}
+
+namespace {
+
+std::uint32_t Crc32(std::string_view data) {
+  std::uint32_t crc = 0xFFFFFFFFu;
+  for (char c : data) {
+    crc ^= static_cast<std::uint8_t>(c);
+    for (int bit = 0; bit < 8; ++bit) crc = (crc & 1) != 0 ? (crc >> 1) ^ 0xEDB88320u : crc >> 1;
+  }
+  return ~crc;
+}
+
+std::uint32_t Size(const std::string& text) { return static_cast<std::uint32_t>(text.size()); }
+
+// Name field of a fixed width, NUL-padded.
+void PutFixedName(std::string& out, std::string_view name, std::size_t width) {
+  std::string field(name.substr(0, width));
+  field.resize(width, '\0');
+  out += field;
+}
+
+}  // namespace
+
+std::uint16_t DosDate(int year, int month, int day) {
+  return static_cast<std::uint16_t>(((year - 1980) << 9) | (month << 5) | day);
+}
+
+std::uint16_t DosTime(int hour, int minute, int second) {
+  return static_cast<std::uint16_t>((hour << 11) | (minute << 5) | (second / 2));
+}
+
+std::string ArcArchive(const std::vector<PlainMember>& members) {
+  std::string out;
+  for (const PlainMember& m : members) {
+    out.push_back(26);
+    out.push_back(2);  // stored
+    PutFixedName(out, m.name, 13);
+    PutLe32(out, Size(m.data));
+    PutLe16(out, m.date);
+    PutLe16(out, m.time);
+    PutLe16(out, Crc16(m.data));
+    PutLe32(out, Size(m.data));
+    out += m.data;
+  }
+  out.push_back(26);
+  out.push_back(0);
+  return out;
+}
+
+std::string ArcMethod1Member(const PlainMember& m) {
+  std::string out;
+  out.push_back(26);
+  out.push_back(1);
+  PutFixedName(out, m.name, 13);
+  PutLe32(out, Size(m.data));
+  PutLe16(out, m.date);
+  PutLe16(out, m.time);
+  PutLe16(out, Crc16(m.data));
+  out += m.data;
+  return out;
+}
+
+namespace {
+
+std::string LzhExtension(std::uint8_t type, std::string_view data) {
+  std::string ext;
+  ext.push_back(static_cast<char>(type));
+  ext += data;
+  return ext;  // the size of the following extension is appended by the caller
+}
+
+// Extensions chained as the LZH format has them: each one is followed by the
+// 16-bit size of the next, the last by 0.
+std::string ChainExtensions(const std::vector<std::string>& extensions) {
+  std::string out;
+  for (std::size_t i = 0; i < extensions.size(); ++i) {
+    out += extensions[i];
+    std::uint32_t next = i + 1 < extensions.size() ? Size(extensions[i + 1]) + 2 : 0;
+    PutLe16(out, next);
+  }
+  return out;
+}
+
+std::string LzhLevel0(const PlainMember& m) {
+  std::string h;
+  h += "-lh0-";
+  PutLe32(h, Size(m.data));
+  PutLe32(h, Size(m.data));
+  PutLe16(h, m.time);
+  PutLe16(h, m.date);
+  h.push_back(0x20);
+  h.push_back(0);  // level
+  h.push_back(static_cast<char>(m.name.size()));
+  h += m.name;
+  PutLe16(h, Crc16(m.data));
+  std::uint8_t sum = 0;
+  for (char c : h) sum = static_cast<std::uint8_t>(sum + static_cast<std::uint8_t>(c));
+  std::string out;
+  out.push_back(static_cast<char>(h.size()));
+  out.push_back(static_cast<char>(sum));
+  return out + h + m.data;
+}
+
+// Level 1 with a Unix time extension: the packed size counts it too.
+std::string LzhLevel1(const PlainMember& m) {
+  std::string time;
+  PutLe32(time, m.unixTime);
+  std::string ext = ChainExtensions({LzhExtension(0x54, time)});
+  std::string h;
+  h += "-lh0-";
+  PutLe32(h, Size(m.data) + Size(ext));
+  PutLe32(h, Size(m.data));
+  PutLe16(h, m.time);
+  PutLe16(h, m.date);
+  h.push_back(0x20);
+  h.push_back(1);  // level
+  h.push_back(static_cast<char>(m.name.size()));
+  h += m.name;
+  PutLe16(h, Crc16(m.data));
+  h.push_back('U');
+  PutLe16(h, Size(ext));  // size of the first extension
+  std::uint8_t sum = 0;
+  for (char c : h) sum = static_cast<std::uint8_t>(sum + static_cast<std::uint8_t>(c));
+  std::string out;
+  out.push_back(static_cast<char>(h.size()));
+  out.push_back(static_cast<char>(sum));
+  return out + h + ext + m.data;
+}
+
+// Level 2: the whole header's length first, a Unix time, the name in an
+// extension that follows the header-CRC extension.
+std::string LzhLevel2(const PlainMember& m) {
+  std::string h;
+  PutLe16(h, 0);  // total length, set below
+  h += "-lh0-";
+  PutLe32(h, Size(m.data));
+  PutLe32(h, Size(m.data));
+  PutLe32(h, m.unixTime);
+  h.push_back(0x20);
+  h.push_back(2);  // level
+  PutLe16(h, Crc16(m.data));
+  h.push_back('U');
+  std::string crcExtension = LzhExtension(0x00, std::string(2, '\0'));
+  std::string nameExtension = LzhExtension(0x01, m.name);
+  PutLe16(h, Size(crcExtension) + 2);
+  std::size_t crcAt = h.size() + 1;
+  h += ChainExtensions({crcExtension, nameExtension});
+  if ((h.size() & 0xFF) == 0) h.push_back(0);  // a low length byte of 0 would read as the end
+  h[0] = static_cast<char>(h.size() & 0xFF);
+  h[1] = static_cast<char>(h.size() >> 8);
+  std::uint16_t headerCrc = Crc16(h);
+  h[crcAt] = static_cast<char>(headerCrc & 0xFF);
+  h[crcAt + 1] = static_cast<char>(headerCrc >> 8);
+  return h + m.data;
+}
+
+}  // namespace
+
+std::string LzhArchive(const std::vector<PlainMember>& members, int level) {
+  std::string out;
+  for (const PlainMember& m : members) {
+    if (level == 0) out += LzhLevel0(m);
+    if (level == 1) out += LzhLevel1(m);
+    if (level == 2) out += LzhLevel2(m);
+  }
+  out.push_back(0);
+  return out;
+}
+
+namespace {
+
+constexpr std::uint32_t kZooTag = 0xFDC4A7DCu;
+constexpr std::size_t kZooHeaderSize = 34;
+constexpr std::size_t kZooEntrySize = 51;
+
+std::string ZooEntry(const PlainMember& m, std::uint32_t next, std::uint32_t dataAt) {
+  std::string e;
+  PutLe32(e, kZooTag);
+  e.push_back(1);  // entry type
+  e.push_back(0);  // stored
+  PutLe32(e, next);
+  PutLe32(e, dataAt);
+  PutLe16(e, m.date);
+  PutLe16(e, m.time);
+  PutLe16(e, Crc16(m.data));
+  PutLe32(e, Size(m.data));
+  PutLe32(e, Size(m.data));
+  e.push_back(1);  // version needed 1.0
+  e.push_back(0);
+  e.push_back(m.deleted ? 1 : 0);
+  e.push_back(0);   // structure
+  PutLe32(e, 0);    // comment
+  PutLe16(e, 0);    // comment size
+  PutFixedName(e, m.name, 13);
+  return e;
+}
+
+}  // namespace
+
+std::string ZooArchive(const std::vector<PlainMember>& members) {
+  std::string out = "ZOO 1.50 Archive.\x1a";
+  out.resize(20, '\0');
+  PutLe32(out, kZooTag);
+  PutLe32(out, static_cast<std::uint32_t>(kZooHeaderSize));
+  PutLe32(out, static_cast<std::uint32_t>(-static_cast<std::int32_t>(kZooHeaderSize)));
+  out.push_back(1);  // version 1.4
+  out.push_back(4);
+  for (const PlainMember& m : members) {
+    std::uint32_t at = Size(out);
+    std::uint32_t dataAt = at + static_cast<std::uint32_t>(kZooEntrySize);
+    std::uint32_t next = dataAt + Size(m.data);
+    out += ZooEntry(m, next, dataAt);
+    out += m.data;
+  }
+  out += ZooEntry(PlainMember{}, 0, 0);  // the chain's end
+  return out;
+}
+
+std::string ZipArchive(const std::vector<PlainMember>& members) {
+  std::string out;
+  std::string central;
+  for (const PlainMember& m : members) {
+    std::uint32_t at = Size(out);
+    std::string common;
+    PutLe16(common, 10);  // version needed
+    PutLe16(common, 0);   // flags
+    PutLe16(common, 0);   // stored
+    PutLe16(common, m.time);
+    PutLe16(common, m.date);
+    PutLe32(common, Crc32(m.data));
+    PutLe32(common, Size(m.data));
+    PutLe32(common, Size(m.data));
+    PutLe16(common, Size(m.name));
+    PutLe16(common, 0);  // extra field
+    out += "PK\x03\x04";
+    out += common;
+    out += m.name;
+    out += m.data;
+    central += "PK\x01\x02";
+    PutLe16(central, 20);  // made by
+    central += common;
+    PutLe16(central, 0);  // comment
+    PutLe16(central, 0);  // disk
+    PutLe16(central, 0);  // internal attributes
+    PutLe32(central, 0);  // external attributes
+    PutLe32(central, at);
+    central += m.name;
+  }
+  std::uint32_t centralAt = Size(out);
+  out += central;
+  out += "PK\x05\x06";
+  PutLe16(out, 0);
+  PutLe16(out, 0);
+  PutLe16(out, static_cast<std::uint32_t>(members.size()));
+  PutLe16(out, static_cast<std::uint32_t>(members.size()));
+  PutLe32(out, Size(central));
+  PutLe32(out, centralAt);
+  PutLe16(out, 0);
+  return out;
+}
+
+}  // namespace blurby::test

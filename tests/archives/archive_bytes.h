@@ -1,0 +1,47 @@
+#pragma once
+// Byte-built archives for the formats that have no writer here, and for
+// headers no writer produces on purpose. Each builder gives the bytes of a
+// whole archive; the layouts follow the formats' own definitions, and every
+// fixture made from them was listed once with an independent lister while
+// these tests were written (see the comment at each builder).
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace blurby::test {
+
+void PutLe16(std::string& out, std::uint32_t value);
+void PutLe32(std::string& out, std::uint32_t value);
+// CRC-16 as the ARC, LZH and ZOO formats use it (polynomial 0xA001).
+std::uint16_t Crc16(std::string_view data);
+std::uint16_t DosDate(int year, int month, int day);
+std::uint16_t DosTime(int hour, int minute, int second);
+
+struct PlainMember {
+  std::string name;
+  std::string data;
+  std::uint16_t date = 0;  // DOS date word
+  std::uint16_t time = 0;
+  std::uint32_t unixTime = 0;  // for the headers that carry one
+  bool deleted = false;        // ZOO only
+};
+
+// ARC, stored (method 2), ended by 26, 0. Checked with nomarch -l.
+std::string ArcArchive(const std::vector<PlainMember>& members);
+// One ARC member with method 1: the old 25-byte header without original size.
+std::string ArcMethod1Member(const PlainMember& member);
+
+// LZH with stored members ("-lh0-") at header level 0, 1 or 2, ended by a 0
+// byte. Checked with lhasa -v.
+std::string LzhArchive(const std::vector<PlainMember>& members, int level);
+
+// ZOO with stored members, deleted ones included, ended by an empty entry
+// whose next-entry offset is 0. Checked with lsar -l.
+std::string ZooArchive(const std::vector<PlainMember>& members);
+
+// ZIP with stored members, local headers, central directory and end record.
+// Checked with 7zz l.
+std::string ZipArchive(const std::vector<PlainMember>& members);
+
+}  // namespace blurby::test

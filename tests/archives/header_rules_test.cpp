@@ -1,0 +1,355 @@
+// The per-format header rules over one window, without any file.
+#include "archives/header_rules.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+#include "archives/archive_bytes.h"
+#include "platform/calendar.h"
+
+namespace blurby {
+namespace {
+
+using test::PutLe16;
+using test::PutLe32;
+
+// A window of `size` zero bytes with fields written into it.
+class WindowBytes {
+ public:
+  explicit WindowBytes(std::size_t size = 128) : bytes_(size, '\0') {}
+  WindowBytes& Byte(std::size_t at, int value) {
+    bytes_[at] = static_cast<char>(value);
+    return *this;
+  }
+  WindowBytes& Word(std::size_t at, std::uint32_t value) {
+    std::string v;
+    PutLe16(v, value);
+    bytes_.replace(at, 2, v);
+    return *this;
+  }
+  WindowBytes& Long(std::size_t at, std::uint32_t value) {
+    std::string v;
+    PutLe32(v, value);
+    bytes_.replace(at, 4, v);
+    return *this;
+  }
+  WindowBytes& Text(std::size_t at, std::string_view text) {
+    bytes_.replace(at, text.size(), text);
+    return *this;
+  }
+  HeaderWindow Window() const { return HeaderWindow::From(bytes_); }
+
+ private:
+  std::string bytes_;
+};
+
+WindowBytes Arc(int method, std::uint32_t packed) {
+  WindowBytes w;
+  w.Byte(0, 26).Byte(1, method).Text(2, "A.TXT").Long(15, packed);
+  return w;
+}
+WindowBytes Lzh(int headerSize, std::uint32_t packed) {
+  WindowBytes w;
+  w.Byte(0, headerSize).Text(2, "-lh0-").Long(7, packed);
+  return w;
+}
+WindowBytes Zip(std::uint32_t nameLength, std::uint32_t extraLength, std::uint32_t packed) {
+  WindowBytes w;
+  w.Text(0, "PK\x03\x04").Word(26, nameLength).Word(28, extraLength).Long(18, packed);
+  return w;
+}
+WindowBytes Arj(std::uint32_t basicSize, int fileType, std::uint32_t at16) {
+  WindowBytes w;
+  w.Byte(0, 96).Byte(1, 234).Word(2, basicSize).Byte(4, 30).Byte(10, fileType).Long(16, at16);
+  return w;
+}
+
+struct StepCase {
+  const char* what;
+  ArchiveType type;
+  WindowBytes header;
+  std::int64_t current;
+  std::int64_t next;
+};
+
+TEST(HeaderRules, StepToTheNextHeader) {
+  const StepCase cases[] = {
+      {"ARC method 2", ArchiveType::ArcPak, Arc(2, 1000), 0, 1029},
+      {"ARC method 1, short header", ArchiveType::ArcPak, Arc(1, 1000), 0, 1025},
+      {"LZH level 0", ArchiveType::Lzh, Lzh(30, 500), 0, 532},
+      {"LZH level 2: 16-bit length, no +2", ArchiveType::Lzh,
+       Lzh(0, 500).Word(0, 0x0140).Byte(20, 2), 0, 0x0140 + 500},
+      {"ZIP", ArchiveType::Zip, Zip(8, 0, 100), 0, 138},
+      {"ZIP, name of 300 bytes uses the full length", ArchiveType::Zip, Zip(300, 4, 10), 50,
+       50 + 30 + 300 + 4 + 10},
+      {"ARJ main header with 0 at 16", ArchiveType::Arj, Arj(40, 2, 0), 0, 50},
+      {"ARJ main header: the time at 16 is no size", ArchiveType::Arj, Arj(40, 2, 0x6B29D251),
+       0, 50},
+      {"ARJ member", ArchiveType::Arj, Arj(46, 0, 7), 52, 52 + 46 + 10 + 7},
+      {"ARJ directory", ArchiveType::Arj, Arj(46, 3, 0), 52, 52 + 56},
+      {"ZOO: absolute", ArchiveType::Zoo, WindowBytes().Long(6, 4242), 100, 4242},
+      {"ZIP with a negative packed size goes back", ArchiveType::Zip, Zip(1, 0, 0xFFFFFF00u), 0,
+       31 - 256},
+  };
+  for (const StepCase& c : cases) {
+    EXPECT_EQ(NextHeaderOffset(c.type, c.header.Window(), c.current), c.next) << c.what;
+  }
+}
+
+struct CheckCase {
+  const char* what;
+  ArchiveType type;
+  WindowBytes header;
+  bool first;
+  bool further;
+};
+
+TEST(HeaderRules, FirstHeaderAndEndOfDirectoryChecks) {
+  const CheckCase cases[] = {
+      {"ARC member", ArchiveType::ArcPak, Arc(2, 0), true, true},
+      {"ARC end marker 26, 0", ArchiveType::ArcPak, Arc(0, 0), false, false},
+      {"ARC without its marker", ArchiveType::ArcPak, Arc(2, 0).Byte(0, 25), false, false},
+      {"LZH member", ArchiveType::Lzh, Lzh(30, 0), true, true},
+      {"LZH byte 0 is not tested first", ArchiveType::Lzh, Lzh(0, 0), true, false},
+      {"LZH level 2 whose length has a low byte of 0", ArchiveType::Lzh,
+       Lzh(0, 0).Word(0, 0x100).Byte(20, 2), true, true},
+      {"LZH end byte", ArchiveType::Lzh, WindowBytes(1), false, false},
+      {"ZIP local header", ArchiveType::Zip, Zip(1, 0, 0), true, true},
+      {"ZIP central directory", ArchiveType::Zip, WindowBytes().Text(0, "PK\x01\x02"), false,
+       false},
+      {"ZOO tag", ArchiveType::Zoo,
+       WindowBytes().Byte(20, 220).Byte(21, 167).Byte(22, 196).Byte(23, 253), true, true},
+      {"ZOO entries are never checked", ArchiveType::Zoo, WindowBytes(), false, true},
+      {"ARJ header", ArchiveType::Arj, Arj(46, 0, 0), true, true},
+      {"ARJ end header 96, 234, 0, 0", ArchiveType::Arj, Arj(0, 0, 0), true, false},
+      {"unknown type", ArchiveType::None, Zip(1, 0, 0), false, false},
+  };
+  for (const CheckCase& c : cases) {
+    EXPECT_EQ(PassesFirstHeaderCheck(c.type, c.header.Window()), c.first) << c.what;
+    EXPECT_EQ(PassesEndOfDirectoryCheck(c.type, c.header.Window()), c.further) << c.what;
+  }
+}
+
+struct NameCase {
+  const char* what;
+  ArchiveType type;
+  WindowBytes header;
+  std::string text;
+  int length;
+};
+
+TEST(HeaderRules, MemberNames) {
+  const NameCase cases[] = {
+      {"ARC", ArchiveType::ArcPak, Arc(2, 0), "A.TXT", 5},
+      {"ARC without a NUL in 13 bytes", ArchiveType::ArcPak,
+       Arc(2, 0).Text(2, "ABCDEFGHIJKLM"), "ABCDEFGHIJKL", 12},
+      {"ARC empty name", ArchiveType::ArcPak, Arc(2, 0).Byte(2, 0), "", 0},
+      {"LZH level 0", ArchiveType::Lzh, Lzh(30, 0).Byte(21, 7).Text(22, "NEW.TXT"), "NEW.TXT",
+       7},
+      {"ZIP cut to 12", ArchiveType::Zip, Zip(15, 0, 0).Text(30, "DOCS/README.TXT"),
+       "DOCS/README.", 15},
+      {"ZIP name of 300: low byte only", ArchiveType::Zip,
+       Zip(300, 0, 0).Text(30, "ABCDEFGHIJKLMNOP"), "ABCDEFGHIJKL", 44},
+      {"ZIP name of 256: no name", ArchiveType::Zip, Zip(256, 0, 0).Text(30, "ABC"), "", 0},
+      {"ZOO", ArchiveType::Zoo, WindowBytes().Text(38, "B.TXT"), "B.TXT", 5},
+      {"ZOO deleted", ArchiveType::Zoo, WindowBytes().Text(38, "B.TXT").Byte(30, 1), "", 0},
+      {"ZOO without a NUL", ArchiveType::Zoo, WindowBytes().Text(38, "ABCDEFGHIJKLM"),
+       "ABCDEFGHIJKL", -1},
+      {"ARJ name after a 30-byte first header", ArchiveType::Arj,
+       Arj(40, 0, 0).Text(34, "OLD.TXT"), "OLD.TXT", 7},
+      {"ARJ name after a 46-byte first header", ArchiveType::Arj,
+       Arj(56, 0, 0).Byte(4, 46).Text(34, "garbage-here").Text(50, "NEW.TXT"), "NEW.TXT", 7},
+      {"ARJ binary file type 1", ArchiveType::Arj, Arj(40, 1, 0).Text(34, "T.TXT"), "T.TXT",
+       5},
+      {"ARJ main header", ArchiveType::Arj, Arj(40, 2, 0).Text(34, "X.ARJ"), "", 0},
+      {"ARJ directory", ArchiveType::Arj, Arj(40, 3, 0).Text(34, "DIR"), "", 0},
+      {"ARJ volume label", ArchiveType::Arj, Arj(40, 4, 0).Text(34, "LABEL"), "", 0},
+      {"ARJ no NUL among 80 bytes", ArchiveType::Arj,
+       Arj(120, 0, 0).Text(34, std::string(90, 'N')), "", 0},
+      {"ARJ first header size pointing past the window", ArchiveType::Arj,
+       Arj(40, 0, 0).Byte(4, 200), "", 0},
+      {"unknown type", ArchiveType::None, Zip(5, 0, 0).Text(30, "A.TXT"), "", 0},
+  };
+  for (const NameCase& c : cases) {
+    MemberName name = MemberNameOf(c.type, c.header.Window());
+    EXPECT_EQ(name.text, c.text) << c.what;
+    EXPECT_EQ(name.length, c.length) << c.what;
+  }
+}
+
+TEST(HeaderRules, StoredNameKeepsWhatTheWindowHolds) {
+  WindowBytes zip = Zip(22, 0, 0).Text(30, "DOCS/README-FIRST.TXT!");
+  EXPECT_EQ(MemberNameOf(ArchiveType::Zip, zip.Window()).stored, "DOCS/README-FIRST.TXT!");
+  WindowBytes longZip = Zip(200, 0, 0).Text(30, std::string(98, 'L'));
+  EXPECT_EQ(MemberNameOf(ArchiveType::Zip, longZip.Window()).stored, std::string(98, 'L'))
+      << "cut at the window's end";
+}
+
+// A level 2 header as current LHA programs write it: the name sits in the
+// extension of type 1, after others.
+WindowBytes LzhLevel2(std::string_view name) {
+  WindowBytes w = Lzh(0, 0);
+  w.Word(0, 60).Byte(20, 2).Long(15, 741781800u);  // 4 July 1993, 10:30 UTC
+  w.Word(24, 5);                                 // first extension: 5 bytes
+  w.Byte(26, 0x00).Word(27, 0xBEEF);             // header CRC
+  w.Word(29, static_cast<std::uint32_t>(name.size() + 3));
+  w.Byte(31, 0x01).Text(32, name);
+  w.Word(32 + name.size(), 0);
+  return w;
+}
+
+TEST(HeaderRules, LzhLevel2NameFromItsExtension) {
+  MemberName name = MemberNameOf(ArchiveType::Lzh, LzhLevel2("LONGER_NAME.TXT").Window());
+  EXPECT_EQ(name.text, "LONGER_NAME.");
+  EXPECT_EQ(name.length, 15);
+
+  WindowBytes noName = LzhLevel2("X").Byte(31, 0x02);  // a directory extension only
+  EXPECT_EQ(MemberNameOf(ArchiveType::Lzh, noName.Window()).length, 0);
+
+  // Extensions of size 3 chained to the window's end: the walk stops there.
+  WindowBytes chain = Lzh(0, 0).Byte(20, 2).Word(24, 3);
+  for (std::size_t at = 26; at + 3 <= 128; at += 3) chain.Byte(at, 0x40).Word(at + 1, 3);
+  EXPECT_EQ(MemberNameOf(ArchiveType::Lzh, chain.Window()).length, 0);
+
+  WindowBytes tooSmall = Lzh(0, 0).Byte(20, 2).Word(24, 2);
+  EXPECT_EQ(MemberNameOf(ArchiveType::Lzh, tooSmall.Window()).length, 0);
+}
+
+TEST(HeaderRules, DatesFromDateWordsAndUnixTimes) {
+  std::uint16_t july4 = test::DosDate(1993, 7, 4);
+  struct Case {
+    const char* what;
+    ArchiveType type;
+    WindowBytes header;
+  } cases[] = {
+      {"ARC", ArchiveType::ArcPak, Arc(2, 0).Word(19, july4)},
+      {"LZH level 0/1", ArchiveType::Lzh, Lzh(30, 0).Word(17, july4)},
+      {"ZIP", ArchiveType::Zip, Zip(1, 0, 0).Word(12, july4)},
+      {"ZOO", ArchiveType::Zoo, WindowBytes().Word(14, july4)},
+      {"ARJ from DOS", ArchiveType::Arj, Arj(40, 0, 0).Byte(7, 0).Word(14, july4)},
+      {"ARJ from another host keeps the DOS word", ArchiveType::Arj,
+       Arj(40, 0, 0).Byte(7, 1).Word(14, july4)},
+  };
+  for (const Case& c : cases) {
+    MemberDate date = MemberDateOf(c.type, c.header.Window());
+    EXPECT_EQ(date.month, 7) << c.what;
+    EXPECT_EQ(date.day, 4) << c.what;
+    EXPECT_EQ(date.year, 1993) << c.what;
+  }
+
+  // Unix times (local time): a member from a Unix host, and an LZH level 2.
+  const std::uint32_t noonNewYearsEve1999 = 946641600u;  // 12:00 UTC
+  platform::CalendarDate expected = platform::LocalDateOf(noonNewYearsEve1999);
+  MemberDate arj = MemberDateOf(ArchiveType::Arj,
+                                Arj(40, 0, 0).Byte(7, 2).Long(12, noonNewYearsEve1999).Window());
+  MemberDate lzh = MemberDateOf(ArchiveType::Lzh, LzhLevel2("A").Long(15, noonNewYearsEve1999).Window());
+  for (const MemberDate& date : {arj, lzh}) {
+    EXPECT_EQ(date.month, expected.month);
+    EXPECT_EQ(date.day, expected.day);
+    EXPECT_EQ(date.year, expected.year);
+  }
+  EXPECT_EQ(expected.year, 1999) << "noon UTC is 31 December in every time zone";
+
+  MemberDate zero = DecodeDateWord(0);
+  EXPECT_EQ(zero.month, 0);
+  EXPECT_EQ(zero.year, 1980);
+  MemberDate last = DecodeDateWord(0xFFFF);
+  EXPECT_EQ(last.year, 2107);
+  EXPECT_EQ(last.month, 15);
+  EXPECT_EQ(last.day, 31);
+}
+
+TEST(HeaderRules, SizesPerType) {
+  struct Case {
+    const char* what;
+    ArchiveType type;
+    WindowBytes header;
+    std::int32_t original;
+    std::int32_t packed;
+  } cases[] = {
+      {"ARC", ArchiveType::ArcPak, Arc(8, 100).Long(25, 300), 300, 100},
+      {"ARC method 1: original is the packed size", ArchiveType::ArcPak,
+       Arc(1, 100).Long(25, 300), 100, 100},
+      {"LZH", ArchiveType::Lzh, Lzh(30, 100).Long(11, 300), 300, 100},
+      {"ZIP", ArchiveType::Zip, Zip(1, 0, 100).Long(22, 300), 300, 100},
+      {"ZOO", ArchiveType::Zoo, WindowBytes().Long(24, 100).Long(20, 300), 300, 100},
+      {"ARJ", ArchiveType::Arj, Arj(40, 0, 100).Long(20, 300), 300, 100},
+      {"ZIP sizes are signed", ArchiveType::Zip, Zip(1, 0, 0xFFFFFFFFu).Long(22, 0xFFFFFFFEu), -2,
+       -1},
+      {"unknown type", ArchiveType::None, Zip(1, 0, 100).Long(22, 300), 0, 0},
+  };
+  for (const Case& c : cases) {
+    MemberSizes sizes = MemberSizesOf(c.type, c.header.Window());
+    EXPECT_EQ(sizes.original, c.original) << c.what;
+    EXPECT_EQ(sizes.packed, c.packed) << c.what;
+  }
+}
+
+TEST(HeaderRules, ShortWindowReadsTheSpaceFillBeyondItsBytes) {
+  // A ZIP local header cut after 20 bytes: the sizes run into the fill.
+  std::string bytes = "PK\x03\x04";
+  bytes.resize(20, '\0');
+  HeaderWindow window = HeaderWindow::From(bytes);
+  EXPECT_EQ(window.size, 20);
+  EXPECT_EQ(window.Byte(19), 0);
+  EXPECT_EQ(window.Byte(20), ' ');
+  EXPECT_EQ(window.Byte(-1), ' ');
+  EXPECT_EQ(window.Byte(100000), ' ');
+  EXPECT_EQ(window.Word(19), 0x2000);
+  EXPECT_EQ(MemberNameOf(ArchiveType::Zip, window).length, 0x20);
+  EXPECT_EQ(MemberNameOf(ArchiveType::Zip, window).text, "            ");
+
+  HeaderWindow cut = HeaderWindow::From(std::string(128, 'x'));
+  cut.CutTo(10);
+  EXPECT_EQ(cut.size, 10);
+  EXPECT_EQ(cut.Byte(10), ' ');
+  EXPECT_EQ(cut.bytes[127], ' ');
+}
+
+// Every rule over every window of some hostile shapes: values may be
+// anything, but nothing reads outside the window and the name stays short.
+TEST(HeaderRules, HostileWindowsStayInsideTheirBytes) {
+  std::string pattern;
+  for (int i = 0; i < 300; ++i) pattern.push_back(static_cast<char>((i * 37 + 11) & 0xFF));
+  const ArchiveType types[] = {ArchiveType::ArcPak, ArchiveType::Lzh, ArchiveType::Zip,
+                               ArchiveType::Zoo, ArchiveType::Arj, ArchiveType::None};
+  for (std::size_t size = 0; size <= 128; size += 7) {
+    for (std::size_t start = 0; start < 40; start += 13) {
+      std::string bytes = pattern.substr(start, size);
+      for (std::string fill : {std::string(1, '\xFF'), std::string(1, '\0'), std::string()}) {
+        if (!fill.empty()) bytes = std::string(size, fill[0]);
+        HeaderWindow window = HeaderWindow::From(bytes);
+        if (bytes.size() > 20) window.bytes[20] = 2;  // also as LZH level 2
+        for (ArchiveType type : types) {
+          MemberName name = MemberNameOf(type, window);
+          EXPECT_LE(name.text.size(), 12u);
+          EXPECT_LE(name.stored.size(), 128u);
+          (void)MemberSizesOf(type, window);
+          (void)MemberDateOf(type, window);
+          (void)NextHeaderOffset(type, window, 1000);
+        }
+      }
+    }
+  }
+}
+
+TEST(ArchiveTypeFromName, LastThreeCharacters) {
+  struct Case {
+    const char* name;
+    ArchiveType type;
+  } cases[] = {
+      {"FILES.ZIP", ArchiveType::Zip}, {"FILES.ARJ", ArchiveType::Arj},
+      {"FILES.LZH", ArchiveType::Lzh}, {"FILES.ARC", ArchiveType::ArcPak},
+      {"FILES.PAK", ArchiveType::ArcPak}, {"FILES.ZOO", ArchiveType::Zoo},
+      {"BACKUP.AZIP", ArchiveType::Zip}, {"MYZIP", ArchiveType::Zip},
+      {"NOTES.TXT", ArchiveType::None}, {"FILE.Z", ArchiveType::None},
+      {"ZI", ArchiveType::None}, {"", ArchiveType::None},
+      {"files.zip", ArchiveType::None},  // the caller upper-cases first
+  };
+  for (const Case& c : cases) EXPECT_EQ(ArchiveTypeFromName(c.name), c.type) << c.name;
+}
+
+}  // namespace
+}  // namespace blurby
