@@ -27,12 +27,12 @@ struct Range {
 // Quicksort with the middle item of each range as pivot, driven by a stack of
 // pending ranges. The larger part is stacked and the smaller sorted next, so
 // the stack never holds more than log2(count) ranges.
-template <typename Item, typename KeyOf>
-void QuickSort(std::vector<Item>& list, int firstItem, int count, bool descending, KeyOf keyOf) {
+template <typename Item, typename Compare>
+void QuickSort(std::vector<Item>& list, int firstItem, int count, bool descending, Compare compare) {
   if (count < 1 || firstItem < 0 || firstItem >= static_cast<int>(list.size())) return;
   const int lastItem = firstItem + std::min(count, static_cast<int>(list.size()) - firstItem) - 1;
-  auto before = [descending](std::string_view a, std::string_view b) {
-    const int order = CompareBytes(a, b);
+  auto before = [descending, &compare](const Item& a, const Item& b) {
+    const int order = compare(a, b);
     return descending ? order > 0 : order < 0;
   };
   auto at = [&list](int i) -> Item& { return list[static_cast<std::size_t>(i)]; };
@@ -43,12 +43,12 @@ void QuickSort(std::vector<Item>& list, int firstItem, int count, bool descendin
     Range range = pending.back();
     pending.pop_back();
     while (range.first < range.last) {
-      const std::string pivot(keyOf(at(range.first + (range.last - range.first) / 2)));
+      const Item pivot = at(range.first + (range.last - range.first) / 2);
       int i = range.first;
       int j = range.last;
       while (i <= j) {
-        while (before(keyOf(at(i)), pivot)) ++i;
-        while (before(pivot, keyOf(at(j)))) --j;
+        while (before(at(i), pivot)) ++i;
+        while (before(pivot, at(j))) --j;
         if (i <= j) {
           if (i != j) std::swap(at(i), at(j));
           ++i;
@@ -70,12 +70,17 @@ void QuickSort(std::vector<Item>& list, int firstItem, int count, bool descendin
 }  // namespace
 
 void SortStrings(std::vector<std::string>& list, int firstItem, int count, bool descending) {
-  QuickSort(list, firstItem, count, descending, [](const std::string& s) -> std::string_view { return s; });
+  QuickSort(list, firstItem, count, descending,
+            [](const std::string& a, const std::string& b) { return CompareBytes(a, b); });
 }
 
 void SortStrings(std::vector<FileNameItem>& list, int firstItem, int count, bool descending) {
-  QuickSort(list, firstItem, count, descending,
-            [](const FileNameItem& item) -> std::string_view { return item.field; });
+  // Long names can share their first 12 characters; the real names then
+  // decide, so such rows keep one order.
+  QuickSort(list, firstItem, count, descending, [](const FileNameItem& a, const FileNameItem& b) {
+    const int byField = CompareBytes(a.field, b.field);
+    return byField != 0 ? byField : CompareBytes(a.realName, b.realName);
+  });
 }
 
 }  // namespace blurby

@@ -208,14 +208,21 @@ TEST(SortStringsTest, NameItemsMoveWholeWithTheirRealNames) {
   std::vector<FileNameItem> list = {
       {"*.ZIP", ""},
       {"zeta.zip    ", "zeta.zip"},
+      {"backup-2024-", "backup-2024-02.zip"},
       {"a-very-long-", "a-very-long-name.zip"},
+      {"backup-2024-", "backup-2024-01.zip"},
       {"B.ZIP       ", "B.ZIP"},
   };
-  SortStrings(list, 1, 3, false);
+  SortStrings(list, 1, 5, false);
   EXPECT_EQ(list[0].field, "*.ZIP");
   EXPECT_EQ(list[1].realName, "B.ZIP");
   EXPECT_EQ(list[2].realName, "a-very-long-name.zip");
-  EXPECT_EQ(list[3].realName, "zeta.zip");
+  EXPECT_EQ(list[3].realName, "backup-2024-01.zip");  // equal fields: by real name
+  EXPECT_EQ(list[4].realName, "backup-2024-02.zip");
+  EXPECT_EQ(list[5].realName, "zeta.zip");
+  SortStrings(list, 1, 5, true);
+  EXPECT_EQ(list[1].realName, "zeta.zip");
+  EXPECT_EQ(list[2].realName, "backup-2024-02.zip");
   for (const FileNameItem& item : list) {
     if (!item.realName.empty()) {
       EXPECT_EQ(item.field.substr(0, 5), item.realName.substr(0, 5));
