@@ -1,5 +1,12 @@
 #include "shell/app.h"
 
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "platform/console.h"
+#include "platform/terminal_console.h"
+
 #include "diz/create_description.h"
 #include "diz/delete_description.h"
 #include "diz/edit_archive_description.h"
@@ -46,7 +53,21 @@ void RunProgram() {
 }
 
 int RunInteractive() {
+  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+    std::fputs("blurby: this is a full-screen program; run it in a terminal "
+               "(standard input and output must be a terminal)\n",
+               stderr);
+    return 1;
+  }
+  auto opened = platform::TerminalConsole::Open();
+  if (!opened.console) {
+    std::fprintf(stderr, "blurby: %s\n", opened.error.c_str());
+    return 1;
+  }
+  platform::SetActiveConsole(opened.console.get());
   RunProgram();
+  opened.console->Close();
+  platform::SetActiveConsole(nullptr);
   return 0;
 }
 

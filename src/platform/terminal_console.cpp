@@ -1,0 +1,394 @@
+#include "platform/terminal_console.h"
+
+#include <langinfo.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <clocale>
+#include <cstdlib>
+#include <cstring>
+#include <cwchar>
+#include <string_view>
+
+#include "platform/cp437.h"
+#include "platform/cp437_fallback.h"
+#include "platform/key_decoder.h"
+#include "platform/terminal_colours.h"
+#include "platform/terminal_safety.h"
+#include "platform/video.h"
+
+// Last: curses defines macros with common names.
+#ifndef NCURSES_WIDECHAR
+#define NCURSES_WIDECHAR 1
+#endif
+#include <curses.h>
+
+namespace blurby::platform {
+
+namespace {
+// How long the input must stay quiet after an Esc before it counts as the Esc
+// key rather than the start of a key's sequence. ESCDELAY overrides it, as in
+// other curses programs.
+constexpr int kDefaultEscapeDelayMs = 80;
+// xterm: send Alt+key as Esc + key instead of setting the eighth bit.
+constexpr const char* kMetaSendsEscapeOn = "\033[?1036h";
+constexpr const char* kMetaSendsEscapeOff = "\033[?1036l";
+constexpr std::string_view kTooSmall =
+    "BLURBY needs a terminal of at least 80 x 25 - please enlarge this window";
+constexpr std::string_view kTooSmallShort = "BLURBY needs 80 x 25 - enlarge this window";
+// Cursor styles of the set-cursor-style capability (DECSCUSR).
+constexpr int kStyleDefault = 0;
+constexpr int kStyleBlinkingBlock = 1;
+constexpr int kStyleBlinkingUnderline = 3;
+
+struct TerminfoKey {
+  const char* capability;
+  KeyPress key;
+};
+constexpr std::array<TerminfoKey, 19> kTerminfoKeys = {{
+    {"kf1", {0, 59}},     {"kf2", {0, 60}},     {"kf3", {0, 61}},    {"kf4", {0, 62}},
+    {"kf5", {0, 63}},     {"kf6", {0, 64}},     {"kf7", {0, 65}},    {"kf8", {0, 66}},
+    {"kf9", {0, 67}},     {"kf10", {0, 68}},    {"khome", {0, 71}},  {"kcuu1", {0, 72}},
+    {"kpp", {0, 73}},     {"kcub1", {0, 75}},   {"kcuf1", {0, 77}},  {"kend", {0, 79}},
+    {"kcud1", {0, 80}},   {"knp", {0, 81}},     {"kich1", {0, 82}},
+}};
+constexpr std::array<TerminfoKey, 4> kTerminfoMoreKeys = {{
+    {"kdch1", {0, 83}}, {"kLFT5", {0, 115}}, {"kRIT5", {0, 116}}, {"kcbt", {0, 15}},
+}};
+
+const char* Capability(const char* name) {
+  const char* value = tigetstr(name);
+  if (value == nullptr || value == reinterpret_cast<const char*>(-1)) return nullptr;
+  return value;
+}
+
+// A capability as plain bytes: terminfo padding ("$<5>") is for tputs only.
+std::string WithoutPadding(const char* text) {
+  std::string out;
+  if (!text) return out;
+  for (const char* p = text; *p; ++p) {
+    if (p[0] == '$' && p[1] == '<') {
+      const char* end = std::strchr(p, '>');
+      if (end) {
+        p = end;
+        continue;
+      }
+    }
+    out += *p;
+  }
+  return out;
+}
+
+int EscapeDelayMs() {
+  const char* value = std::getenv("ESCDELAY");
+  if (!value || !*value) return kDefaultEscapeDelayMs;
+  char* end = nullptr;
+  const long ms = std::strtol(value, &end, 10);
+  if (*end != '\0' || ms < 1 || ms > 10000) return kDefaultEscapeDelayMs;
+  return static_cast<int>(ms);
+}
+}  // namespace
+
+struct TerminalConsole::State {
+  SCREEN* screen = nullptr;
+  bool open = false;
+  bool utf8 = false;
+  ColourPlan plan;
+  std::array<wchar_t, 256> glyph{};      // Unicode glyph of each code page 437 byte
+  std::array<bool, 256> glyphFits{};     // shown as that glyph (one column wide, UTF-8 locale)
+  std::array<FallbackGlyph, 256> fallback{};
+  KeyQueue keys;
+  int escapeDelayMs = kDefaultEscapeDelayMs;
+
+  VideoMemory shown;  // what the terminal shows (or would, when large enough)
+  bool haveShown = false;
+  bool fullRepaint = true;
+  bool tooSmall = false;
+  int cursorVisibility = -1;  // as last set with curs_set; -1 unknown
+  int cursorStyle = -1;       // as last sent with Ss; -1 unknown
+  bool cursorStyleUsed = false;
+  bool noticeShown = false;
+  const char* setCursorStyle = nullptr;
+  bool alternateScreen = false;
+  bool inputLost = false;
+
+  bool Start(std::string& error);
+  void Stop();
+  void Draw(const VideoMemory& video);
+  void DrawCell(int row, int col, const Cell& cell);
+  void PlaceCursor(const CursorState& cursor);
+  void ShowNotice();
+  void OnResize();
+  int ReadInput(int timeoutMs);
+  bool Deliverable(KeyPress key) const { return !tooSmall || (key.ch == 27); }
+};
+
+bool TerminalConsole::State::Start(std::string& error) {
+  std::setlocale(LC_ALL, "");
+  const char* codeset = nl_langinfo(CODESET);
+  utf8 = codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
+
+  termios shellModes{};
+  if (tcgetattr(STDIN_FILENO, &shellModes) != 0) {
+    error = "standard input is not a terminal";
+    return false;
+  }
+  const char* term = std::getenv("TERM");
+  if (term == nullptr || *term == '\0') {
+    error = "TERM is not set, so the kind of terminal is unknown";
+    return false;
+  }
+  screen = newterm(nullptr, stdout, stdin);
+  if (screen == nullptr) {
+    error = std::string("cannot use the terminal type \"") + term + "\" (no terminfo description for it)";
+    return false;
+  }
+  set_term(screen);
+  open = true;
+  raw();
+  noecho();
+  nonl();
+  intrflush(stdscr, FALSE);
+  keypad(stdscr, FALSE);  // keys are decoded here, from terminfo and a table
+  scrollok(stdscr, FALSE);
+  leaveok(stdscr, FALSE);
+
+  if (has_colors() && start_color() == OK) {
+    plan = PlanColours(COLORS, COLOR_PAIRS);
+  } else {
+    plan = PlanColours(0, 0);
+  }
+  for (std::size_t i = 0; i < plan.pairs.size(); ++i)
+    init_pair(static_cast<short>(i + 1), plan.pairs[i].foreground, plan.pairs[i].background);
+
+  for (int ch = 0; ch < 256; ++ch) {
+    const auto i = static_cast<std::size_t>(ch);
+    glyph[i] = static_cast<wchar_t>(Cp437ToUnicode(static_cast<std::uint8_t>(ch)));
+    glyphFits[i] = utf8 && wcwidth(glyph[i]) == 1;
+    fallback[i] = Cp437Fallback(static_cast<std::uint8_t>(ch));
+  }
+
+  KeyDecoder decoder(utf8);
+  for (const TerminfoKey& key : kTerminfoKeys)
+    if (const char* sequence = Capability(key.capability)) decoder.AddSequence(sequence, key.key);
+  for (const TerminfoKey& key : kTerminfoMoreKeys)
+    if (const char* sequence = Capability(key.capability)) decoder.AddSequence(sequence, key.key);
+  keys = KeyQueue(std::move(decoder));
+  escapeDelayMs = EscapeDelayMs();
+
+  setCursorStyle = Capability("Ss");
+  alternateScreen = Capability("smcup") != nullptr;
+  tooSmall = LINES < kScreenRows || COLS < kScreenCols;
+  putp(kMetaSendsEscapeOn);
+
+  // What a signal handler writes to give the terminal back in one go.
+  std::string restore;
+  if (setCursorStyle) restore += WithoutPadding(tiparm(setCursorStyle, kStyleDefault));
+  restore += kMetaSendsEscapeOff;
+  restore += WithoutPadding(Capability("sgr0"));
+  restore += WithoutPadding(Capability("cnorm"));
+  restore += WithoutPadding(Capability("rmcup"));
+  if (!alternateScreen) restore += "\r\n";
+  ArmTerminalRestore(restore, fileno(stdout), STDIN_FILENO, shellModes);
+  return true;
+}
+
+void TerminalConsole::State::Stop() {
+  if (!open) return;
+  open = false;
+  DisarmTerminalRestore();
+  if (!alternateScreen) {
+    // Nothing to switch back to: at least leave a clean screen.
+    werase(stdscr);
+    wrefresh(stdscr);
+  }
+  if (setCursorStyle && cursorStyleUsed) putp(tiparm(setCursorStyle, kStyleDefault));
+  putp(kMetaSendsEscapeOff);
+  curs_set(1);
+  endwin();
+  delscreen(screen);
+  screen = nullptr;
+}
+
+void TerminalConsole::State::DrawCell(int row, int col, const Cell& cell) {
+  const CellLook& look = plan.looks[cell.attr];
+  attr_t attrs = A_NORMAL;
+  if (look.bold) attrs |= A_BOLD;
+  if (look.blink) attrs |= A_BLINK;
+  if (look.reverse) attrs |= A_REVERSE;
+  const std::uint8_t ch = look.blank ? std::uint8_t{' '} : cell.ch;
+  if (glyphFits[ch]) {
+    const wchar_t text[2] = {glyph[ch], L'\0'};
+    cchar_t wide{};
+    setcchar(&wide, text, attrs, look.pair, nullptr);
+    mvwadd_wchnstr(stdscr, row, col, &wide, 1);
+  } else {
+    const FallbackGlyph stand = fallback[ch];
+    chtype narrow = stand.lineDrawing ? NCURSES_ACS(stand.ch) : static_cast<unsigned char>(stand.ch);
+    narrow |= attrs | static_cast<chtype>(COLOR_PAIR(look.pair));
+    mvwaddchnstr(stdscr, row, col, &narrow, 1);
+  }
+}
+
+void TerminalConsole::State::PlaceCursor(const CursorState& cursor) {
+  const bool insertShape = cursor.endLine - cursor.startLine >= 4;
+  // Without a cursor-style capability the "very visible" cursor is the
+  // terminal's way to a bigger one (a block on the Linux console).
+  int visibility = 0;
+  if (!cursor.hidden) visibility = (insertShape && !setCursorStyle) ? 2 : 1;
+  if (visibility != cursorVisibility) {
+    curs_set(visibility);
+    cursorVisibility = visibility;
+    cursorStyle = -1;  // the visibility string may have reset the style
+  }
+  if (visibility != 0 && setCursorStyle) {
+    const int style = insertShape ? kStyleBlinkingBlock : kStyleBlinkingUnderline;
+    if (style != cursorStyle) {
+      putp(tiparm(setCursorStyle, style));
+      cursorStyle = style;
+      cursorStyleUsed = true;
+    }
+  }
+  const int row = std::clamp(cursor.row, 1, kScreenRows) - 1;
+  const int col = std::clamp(cursor.col, 1, kScreenCols) - 1;
+  wmove(stdscr, row, col);
+}
+
+void TerminalConsole::State::Draw(const VideoMemory& video) {
+  const bool everything = fullRepaint || !haveShown;
+  if (everything) werase(stdscr);
+  for (int row = 1; row <= kScreenRows; ++row) {
+    for (int col = 1; col <= kScreenCols; ++col) {
+      const Cell& cell = *video.CellAt(row, col);
+      if (everything || cell != *shown.CellAt(row, col)) DrawCell(row - 1, col - 1, cell);
+    }
+  }
+  if (&shown != &video) shown = video;
+  haveShown = true;
+  noticeShown = false;
+  if (fullRepaint) clearok(curscr, TRUE);
+  fullRepaint = false;
+  PlaceCursor(video.cursor);
+  wrefresh(stdscr);
+}
+
+void TerminalConsole::State::ShowNotice() {
+  werase(stdscr);
+  const std::string_view text = static_cast<int>(kTooSmall.size()) <= COLS ? kTooSmall : kTooSmallShort;
+  mvwaddnstr(stdscr, 0, 0, text.data(), std::min(static_cast<int>(text.size()), std::max(COLS, 1)));
+  curs_set(0);
+  cursorVisibility = 0;
+  clearok(curscr, TRUE);
+  wrefresh(stdscr);
+  noticeShown = true;
+  fullRepaint = true;  // the picture comes back whole
+}
+
+void TerminalConsole::State::OnResize() {
+  tooSmall = LINES < kScreenRows || COLS < kScreenCols;
+  fullRepaint = true;
+  if (tooSmall) {
+    ShowNotice();
+  } else if (haveShown) {
+    Draw(shown);
+  }
+}
+
+int TerminalConsole::State::ReadInput(int timeoutMs) {
+  wtimeout(stdscr, timeoutMs);
+  const int c = wgetch(stdscr);
+  if (c == ERR && timeoutMs < 0) {
+    // A blocking read only fails when the terminal has gone away.
+    pollfd input{STDIN_FILENO, POLLIN, 0};
+    if (poll(&input, 1, 0) == 1 && (input.revents & (POLLHUP | POLLERR | POLLNVAL))) inputLost = true;
+  }
+  return c;
+}
+
+TerminalConsole::TerminalConsole() : state_(std::make_unique<State>()) {}
+
+TerminalConsole::~TerminalConsole() { Close(); }
+
+TerminalConsole::Opened TerminalConsole::Open() {
+  Opened opened;
+  std::unique_ptr<TerminalConsole> console(new TerminalConsole());
+  if (!console->state_->Start(opened.error)) {
+    console->state_->Stop();
+    return opened;
+  }
+  opened.console = std::move(console);
+  return opened;
+}
+
+void TerminalConsole::Close() { state_->Stop(); }
+
+void TerminalConsole::Present(const VideoMemory& video) {
+  State& s = *state_;
+  if (!s.open) return;
+  if (s.tooSmall) {
+    s.shown = video;  // shown once the terminal is large enough
+    s.haveShown = true;
+    if (!s.noticeShown) s.ShowNotice();
+    return;
+  }
+  s.Draw(video);
+}
+
+std::optional<KeyPress> TerminalConsole::ReadKey(bool block) {
+  State& s = *state_;
+  if (!s.open || s.inputLost) {
+    // No keyboard any more: Esc unwinds every screen, so the program ends.
+    if (block) return KeyPress{27, 0};
+    return std::nullopt;
+  }
+  for (;;) {
+    if (auto key = s.keys.Next(false)) {
+      if (s.Deliverable(*key)) return key;
+      continue;
+    }
+    const bool partial = s.keys.HasPendingBytes();
+    const int c = s.ReadInput(partial ? s.escapeDelayMs : (block ? -1 : 0));
+    if (c == ERR) {
+      if (partial) {
+        if (auto key = s.keys.Next(true); key && s.Deliverable(*key)) return key;
+        continue;
+      }
+      if (s.inputLost) return block ? std::optional<KeyPress>(KeyPress{27, 0}) : std::nullopt;
+      if (!block) return std::nullopt;
+      continue;
+    }
+    if (c == KEY_RESIZE) {
+      s.OnResize();
+      continue;
+    }
+    if (c >= 0 && c <= 255) s.keys.Feed(static_cast<char>(c));
+  }
+}
+
+void TerminalConsole::DiscardTypeAhead() {
+  State& s = *state_;
+  s.keys.Clear();
+  if (s.open) flushinp();
+}
+
+void TerminalConsole::Bell() {
+  if (state_->open) beep();
+}
+
+void TerminalConsole::BeginChildProgram() {
+  // Whatever the program drew before the child starts is on the screen
+  // while the child runs.
+  Present(Video());
+}
+
+void TerminalConsole::EndChildProgram() {
+  State& s = *state_;
+  s.fullRepaint = true;
+  s.cursorVisibility = -1;
+  s.cursorStyle = -1;
+}
+
+}  // namespace blurby::platform

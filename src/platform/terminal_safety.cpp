@@ -1,0 +1,98 @@
+#include "platform/terminal_safety.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+namespace blurby::platform {
+
+namespace {
+constexpr std::array<int, 9> kSignals = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV,
+                                         SIGBUS,  SIGFPE, SIGILL, SIGABRT};
+
+// Everything the handler needs, prepared beforehand: a handler may only make
+// async-signal-safe calls (write, tcsetattr, sigaction, raise).
+struct RestoreState {
+  bool armed = false;
+  char restore[1024] = {};
+  std::size_t restoreLength = 0;
+  int outputFd = -1;
+  int inputFd = -1;
+  termios shellModes{};
+  std::array<struct sigaction, kSignals.size()> previous{};
+  std::array<bool, kSignals.size()> installed{};
+  // A stack of its own, so that a stack overflow can still be handled.
+  alignas(16) char signalStack[64 * 1024] = {};
+};
+
+RestoreState& State() {
+  static RestoreState state;
+  return state;
+}
+
+void RestoreNow() {
+  RestoreState& state = State();
+  std::size_t written = 0;
+  while (written < state.restoreLength) {
+    const ssize_t n = write(state.outputFd, state.restore + written, state.restoreLength - written);
+    if (n <= 0) break;
+    written += static_cast<std::size_t>(n);
+  }
+  tcsetattr(state.inputFd, TCSANOW, &state.shellModes);
+}
+
+extern "C" void OnFatalSignal(int sig) {
+  RestoreState& state = State();
+  if (state.armed) {
+    state.armed = false;
+    RestoreNow();
+  }
+  for (std::size_t i = 0; i < kSignals.size(); ++i) {
+    if (kSignals[i] == sig && state.installed[i]) sigaction(sig, &state.previous[i], nullptr);
+  }
+  raise(sig);
+}
+}  // namespace
+
+void ArmTerminalRestore(std::string_view restore, int outputFd, int inputFd, const termios& shellModes) {
+  RestoreState& state = State();
+  if (state.armed) DisarmTerminalRestore();
+  state.restoreLength = std::min(restore.size(), sizeof state.restore);
+  std::memcpy(state.restore, restore.data(), state.restoreLength);
+  state.outputFd = outputFd;
+  state.inputFd = inputFd;
+  state.shellModes = shellModes;
+
+  stack_t stack{};
+  stack.ss_sp = state.signalStack;
+  stack.ss_size = sizeof state.signalStack;
+  sigaltstack(&stack, nullptr);
+
+  struct sigaction action{};
+  action.sa_handler = OnFatalSignal;
+  action.sa_flags = SA_NODEFER | SA_ONSTACK;
+  sigemptyset(&action.sa_mask);
+  state.armed = true;
+  for (std::size_t i = 0; i < kSignals.size(); ++i) {
+    struct sigaction current{};
+    sigaction(kSignals[i], nullptr, &current);
+    state.installed[i] = false;
+    if (current.sa_handler == SIG_IGN && !(current.sa_flags & SA_SIGINFO)) continue;
+    state.previous[i] = current;
+    state.installed[i] = sigaction(kSignals[i], &action, nullptr) == 0;
+  }
+}
+
+void DisarmTerminalRestore() {
+  RestoreState& state = State();
+  state.armed = false;
+  for (std::size_t i = 0; i < kSignals.size(); ++i) {
+    if (state.installed[i]) sigaction(kSignals[i], &state.previous[i], nullptr);
+    state.installed[i] = false;
+  }
+}
+
+}  // namespace blurby::platform
