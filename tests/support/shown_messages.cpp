@@ -1,0 +1,47 @@
+#include "support/shown_messages.h"
+
+#include <algorithm>
+
+namespace blurby::test {
+
+namespace {
+constexpr int kMessageRow = 10;
+constexpr std::uint8_t kMessageAttr = 79;
+constexpr std::uint8_t kVertical = 0xB3;  // single-line frame
+
+// The text of a message box on row 10 of `frame`, or "" when none is there:
+// a run of attribute-79 cells that starts and ends with the frame's sides.
+std::string MessageIn(const platform::VideoMemory& frame) {
+  for (int left = 1; left <= platform::kScreenCols; ++left) {
+    const platform::Cell* cell = frame.CellAt(kMessageRow, left);
+    if (cell->ch != kVertical || cell->attr != kMessageAttr) continue;
+    for (int right = left + 3; right <= platform::kScreenCols; ++right) {
+      const platform::Cell* end = frame.CellAt(kMessageRow, right);
+      if (end->attr != kMessageAttr) break;
+      if (end->ch != kVertical) continue;
+      std::string text;
+      for (int c = left + 2; c <= right - 2; ++c) text += static_cast<char>(frame.CellAt(kMessageRow, c)->ch);
+      return text;
+    }
+  }
+  return {};
+}
+}  // namespace
+
+std::vector<std::string> ShownMessages(const platform::HeadlessConsole& console) {
+  std::vector<std::string> shown;
+  std::string previous;
+  for (const platform::VideoMemory& frame : console.Frames()) {
+    const std::string text = MessageIn(frame);
+    if (!text.empty() && text != previous) shown.push_back(text);
+    previous = text;
+  }
+  return shown;
+}
+
+bool MessageWasShown(const platform::HeadlessConsole& console, const std::string& text) {
+  const std::vector<std::string> shown = ShownMessages(console);
+  return std::find(shown.begin(), shown.end(), text) != shown.end();
+}
+
+}  // namespace blurby::test
