@@ -161,8 +161,14 @@ TEST_F(DescriptionWorkflowTest, CreateThenNoOrEscKeepsFileIdDizAndTheArchive) {
     SCOPED_TRACE(answer);
     MakeArchive("FILES.ZIP", std::nullopt);
     harness().Type("Hello world");
-    harness().Keys({keys::F10, keys::Enter, answer});
+    harness().Keys({keys::F10, keys::Enter});
+    // A long pause before the answer: the prompt waits for a key instead of
+    // polling (each poll would show the screen once).
+    harness().Idle(1000);
+    harness().Key(answer);
+    const int presentsBefore = harness().console().Presents();
     CreateDescription();
+    EXPECT_LT(harness().console().Presents() - presentsBefore, 100);
     EXPECT_EQ(TempDir::ReadFile("FILE_ID.DIZ"), Field("Hello world") + kCrLf);
     EXPECT_EQ(Members("FILES.ZIP"), "other.txt\n");
     EXPECT_FALSE(WasShown("inserted into"));
