@@ -9,6 +9,7 @@
 #include "shell/default_archive.h"
 #include "shell/message_box.h"
 #include "shell/popup_window.h"
+#include "viewer/viewer_search.h"
 
 namespace blurby::test {
 
@@ -22,6 +23,7 @@ void ResetProgramState() {
   platform::CloseAllFileHandles();
   ResetLastFileError();
   ResetTextMemory();
+  ResetSearchText();
   // Modules with program-wide state add their reset here.
 }
 

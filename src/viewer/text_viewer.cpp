@@ -1,0 +1,112 @@
+#include "viewer/text_viewer.h"
+
+#include <string>
+
+#include "services/file_error.h"
+#include "services/keyboard.h"
+#include "services/text_file.h"
+#include "services/text_screen.h"
+#include "viewer/ascii_capitals.h"
+#include "viewer/viewer_frame.h"
+#include "viewer/viewer_search.h"
+#include "viewer/viewer_state.h"
+#include "viewer/viewer_steps.h"
+
+namespace blurby {
+
+namespace {
+
+std::string_view TrimSpaces(std::string_view text) {
+  const std::size_t first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  const std::size_t last = text.find_last_not_of(' ');
+  return text.substr(first, last - first + 1);
+}
+
+// The screen under the window, put back on every way out.
+struct SavedWindowArea {
+  int top, left, bottom, right;
+  CellBuffer cells;
+
+  explicit SavedWindowArea(const ViewerGeometry& w)
+      : top(w.row0), left(w.col0), bottom(w.row0 + w.height + 1), right(w.col0 + w.width + 1),
+        cells(static_cast<std::size_t>(RectCells(top, left, bottom, right)) + 1) {
+    SaveRect(top, left, bottom, right, cells);
+  }
+  void Restore() const { RestoreRect(top, left, bottom, right, cells); }
+};
+
+// Text memory ran low: the screen back, the file closed, and 14 kept.
+void CloseAfterFailure(const SavedWindowArea& saved, const ViewerState& state) {
+  saved.Restore();
+  FileClose(state.handle);
+  SetLastFileError(file_error::kOutOfTextMemory);
+}
+
+// The next key. While the index is incomplete one more line is indexed before
+// each poll and an empty poll gives 0; once it is complete the wait blocks.
+// nullopt when the indexer ran out of text memory.
+std::optional<KeyCode> NextKey(ViewerState& state) {
+  if (state.indexComplete) return ReadKey();
+  if (!IndexNextLine(state)) return std::nullopt;
+  return KeyCodeOf(PollKey());
+}
+
+// Carries out one key of the table; false when text memory ran low.
+bool CarryOut(ViewerState& state, KeyCode key) {
+  switch (key) {
+    case keys::Down: return ScrollDown(state);
+    case keys::PgDn: return PageDown(state);
+    case keys::Up: return ScrollUp(state);
+    case keys::PgUp: return PageUp(state);
+    case keys::Home: return GoHome(state);
+    case keys::End: return GoEnd(state);
+    case keys::Left: ScrollLeft(state); return true;
+    case keys::Right: ScrollRight(state); return true;
+    case keys::CtrlLeft: ScrollToFirstColumn(state); return true;
+    case keys::F3: return SearchInViewer(state);
+    default: return true;  // Esc, and extended keys that mean nothing here
+  }
+}
+
+}  // namespace
+
+void ViewFile(std::string_view fileName, int width, int height, int attr) {
+  ViewerGeometry window;
+  window.row0 = CursorRow();
+  window.col0 = CursorCol();
+  window.width = width;
+  window.height = height;
+  window.attr = attr;
+  window.barAttr = InvertedAttr(attr);
+  HideCursor();
+
+  const SavedWindowArea saved(window);
+  FillRect(saved.top, saved.left, saved.bottom, saved.right, attr);
+  const std::string name = AsciiCapitals(TrimSpaces(fileName));
+  DrawViewerFrame(window, name);
+
+  ViewerState state = MakeViewerState(window);
+  state.handle = FileOpen(name);
+  if (state.handle == kFailedOpen) {
+    saved.Restore();
+    return;
+  }
+  if (!FillWindow(state)) return CloseAfterFailure(saved, state);
+  RedrawWindow(state);
+
+  for (;;) {
+    const std::optional<KeyCode> key = NextKey(state);
+    if (!key) return CloseAfterFailure(saved, state);
+    // Nothing waiting, or an ordinary key: ignored without a sound.
+    if (*key == 0 || (*key > 0 && *key != keys::Esc)) continue;
+    if (!CarryOut(state, *key)) return CloseAfterFailure(saved, state);
+    UpdateViewerScrollBars(state);
+    if (*key == keys::Esc) break;
+    RedrawWindow(state);
+  }
+  saved.Restore();
+  FileClose(state.handle);
+}
+
+}  // namespace blurby
