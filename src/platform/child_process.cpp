@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 
@@ -95,6 +96,10 @@ ChildResult RunChild(const std::string& program, const std::vector<std::string>&
   posix_spawn_file_actions_addopen(actions.get(), 0, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_addopen(actions.get(), 1, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_adddup2(actions.get(), errorPipe[1], 2);
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || __GLIBC_MINOR__ >= 34)
+  // The archiver gets no file of ours beyond these three.
+  posix_spawn_file_actions_addclosefrom_np(actions.get(), 3);
+#endif
 
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(program.c_str()));
