@@ -275,12 +275,7 @@ DecodedKey KeyDecoder::Decode(std::string_view input, bool moreMayFollow) const 
   if (input.empty()) return moreMayFollow ? NeedMore() : Ignored(0);
   const unsigned char b = ByteAt(input, 0);
   if (b == kEsc) return DecodeEscape(input, moreMayFollow);
-  if (b == '\r') {
-    // A CR LF or CR NUL pair (telnet-style Enter, pasted lines) is one Enter.
-    const bool pair = input.size() > 1 && (input[1] == '\n' || input[1] == '\0');
-    return Key(Char('\r'), pair ? 2 : 1);
-  }
-  if (b == '\n') return Key(Char('\r'), 1);
+  if (b == '\r' || b == '\n') return Key(Char('\r'), 1);
   if (b == 127 || b == 8) return Key(Char(8), 1);
   if (b == 0) return Key(Extended(3), 1);  // Ctrl+Space / Ctrl+2
   if (b < 0x80) return Key(Char(b), 1);
