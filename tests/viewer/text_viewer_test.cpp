@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <string>
 #include <vector>
 
@@ -213,12 +212,7 @@ INSTANTIATE_TEST_SUITE_P(
                  }()},
         ViewCase{"code page 437 bytes shown as they are", "\x01\x7F\xB0\xDB\r\n", {},
                  {"\x01\x7F\xB0\xDB"}}),
-    [](const ::testing::TestParamInfo<ViewCase>& param) {
-      std::string name;
-      for (const char* p = param.param.what; *p; ++p)
-        name += (std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_');
-      return name;
-    });
+    [](const ::testing::TestParamInfo<ViewCase>& param) { return test::CaseName(param.param.what); });
 
 TEST_F(ViewerTest, VerticalThumbMovesOnlyOnceTheIndexIsComplete) {
   const int barCol = kCol0 + kWidth + 1;
@@ -255,6 +249,19 @@ TEST_F(ViewerTest, HorizontalThumbFollowsLeftColumn) {
   EXPECT_EQ(TextAt(Shown(), bottom, kCol0 + 2, 1), "\xB1");
   EXPECT_EQ(TextAt(Shown(), bottom, kCol0 + 2 + 17, 1), "\x04");
   EXPECT_EQ(AttrAt(Shown(), bottom, kCol0 + 2 + 17), 117);
+}
+
+TEST_F(ViewerTest, PagingToTheEndAheadOfTheIndexerLeavesTheIndexWhole) {
+  // PgDn outruns the indexer (one line per poll). The lines it read count as
+  // indexed, so the end it reaches is the real end: End shows the last page
+  // and the thumb stays on the bar: (101 - 14) x 12 / 101 = 10.
+  for (int i = 0; i < 8; ++i) harness.Key(keys::PgDn);
+  harness.Key(keys::End);
+  View(NumberedLines(1, 100));
+  EXPECT_EQ(Rows(), Expected(87, 100));
+  const int barCol = kCol0 + kWidth + 1;
+  EXPECT_EQ(TextAt(Shown(), kRow0 + 2 + 10, barCol, 1), "\x04");
+  for (int r = kRow0 + kHeight + 2; r <= 25; ++r) EXPECT_NE(TextAt(Shown(), r, barCol, 1), "\x04");
 }
 
 TEST_F(ViewerTest, WaitsWithoutPollingOnceTheIndexIsComplete) {

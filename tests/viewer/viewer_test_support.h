@@ -1,6 +1,7 @@
 #pragma once
 // Shared by the viewer tests: a file viewed in the headless harness, and the
 // screen as the viewer last showed it before it closed.
+#include <cctype>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -36,6 +37,13 @@ inline std::string LineText(int n) {
   return line;
 }
 
+// A test-name-safe form of a case's description.
+inline std::string CaseName(const char* what) {
+  std::string name;
+  for (const char* p = what; *p; ++p) name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+  return name;
+}
+
 inline std::string TrimRight(std::string text) {
   while (!text.empty() && text.back() == ' ') text.pop_back();
   return text;
@@ -56,9 +64,11 @@ class ViewerTest : public ScreenTest {
 
   // The screen at the viewer's last wait for a key (after every scripted key).
   const platform::VideoMemory& Shown() { return harness.console().Frames().back(); }
+  // The last screen shown with `text` at (row, col), or nullptr.
   const platform::VideoMemory* ShownWhere(std::string_view text, int row, int col) {
-    for (const auto& frame : harness.console().Frames())
-      if (TextAt(frame, row, col, static_cast<int>(text.size())) == text) return &frame;
+    const auto& frames = harness.console().Frames();
+    for (auto frame = frames.rbegin(); frame != frames.rend(); ++frame)
+      if (TextAt(*frame, row, col, static_cast<int>(text.size())) == text) return &*frame;
     return nullptr;
   }
 
