@@ -44,4 +44,27 @@ bool MessageWasShown(const platform::HeadlessConsole& console, const std::string
   return std::find(shown.begin(), shown.end(), text) != shown.end();
 }
 
+std::string FrameText(const platform::VideoMemory& frame, int row, int col, int width) {
+  std::string text;
+  for (int c = col; c < col + width; ++c) {
+    const platform::Cell* cell = frame.CellAt(row, c);
+    if (cell != nullptr) text += static_cast<char>(cell->ch);
+  }
+  return text;
+}
+
+int FrameAttr(const platform::VideoMemory& frame, int row, int col) {
+  const platform::Cell* cell = frame.CellAt(row, col);
+  return cell != nullptr ? cell->attr : -1;
+}
+
+const platform::VideoMemory* LastFrameWith(const platform::HeadlessConsole& console, int row,
+                                           const std::string& text) {
+  const platform::VideoMemory* found = nullptr;
+  for (const platform::VideoMemory& frame : console.Frames()) {
+    if (FrameText(frame, row, 1, platform::kScreenCols).find(text) != std::string::npos) found = &frame;
+  }
+  return found;
+}
+
 }  // namespace blurby::test

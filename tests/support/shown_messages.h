@@ -13,4 +13,11 @@ std::vector<std::string> ShownMessages(const platform::HeadlessConsole& console)
 // True when `text` is one of them.
 bool MessageWasShown(const platform::HeadlessConsole& console, const std::string& text);
 
+// Text and attribute of cells in one presented frame.
+std::string FrameText(const platform::VideoMemory& frame, int row, int col, int width);
+int FrameAttr(const platform::VideoMemory& frame, int row, int col);
+// The last frame whose row `row` contains `text`; nullptr when none did.
+const platform::VideoMemory* LastFrameWith(const platform::HeadlessConsole& console, int row,
+                                           const std::string& text);
+
 }  // namespace blurby::test

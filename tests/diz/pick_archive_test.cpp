@@ -1,0 +1,129 @@
+#include "diz/pick_archive.h"
+
+#include <gtest/gtest.h>
+
+#include "shell/default_archive.h"
+#include "shell/popup_window.h"
+#include "shell/status_line.h"
+#include "support/archive_workspace.h"
+#include "support/shown_messages.h"
+
+namespace blurby::test {
+namespace {
+
+class PickArchiveTest : public ArchiveWorkspace {
+ protected:
+  void SetUp() override {
+    StatusLine("");
+    before = ScreenDump() + AttrDump();
+  }
+  // The screen while the list waited for its last key.
+  const platform::VideoMemory& ListFrame() {
+    const platform::VideoMemory* frame = LastFrameWith(harness.console(), 18, "Select file .....");
+    EXPECT_NE(frame, nullptr);
+    static const platform::VideoMemory kBlank{};
+    return frame != nullptr ? *frame : kBlank;
+  }
+  void ExpectScreenAsBefore() {
+    EXPECT_EQ(ScreenDump() + AttrDump(), before);
+    EXPECT_EQ(PopupDepth(), 0);
+  }
+  std::string before;
+};
+
+TEST_F(PickArchiveTest, OneNameGivesAThreeRowWindow) {
+  TempDir::WriteFile("A.ZIP", "");
+  harness.Key(keys::Enter);
+  const PickedArchive picked = PickArchive();
+  EXPECT_FALSE(picked.cancelled);
+  EXPECT_EQ(picked.name, "A.ZIP");
+
+  const platform::VideoMemory& frame = ListFrame();
+  EXPECT_EQ(FrameText(frame, 5, 60, 14), Cp437("┌────────────┐"));
+  EXPECT_EQ(FrameText(frame, 6, 60, 14), Cp437("│A.ZIP       │"));
+  EXPECT_EQ(FrameText(frame, 7, 60, 14), Cp437("└────────────┘"));
+  EXPECT_EQ(FrameAttr(frame, 6, 61), 79);
+  EXPECT_EQ(FrameAttr(frame, 6, 72), 79);
+  EXPECT_EQ(FrameAttr(frame, 6, 60), 31);
+  EXPECT_EQ(FrameAttr(frame, 8, 61), 7) << "shadow under the window";
+  EXPECT_EQ(FrameText(frame, 18, 31, 17), "Select file .....") << "centred: (80 - 17) / 2";
+  ExpectScreenAsBefore();
+}
+
+TEST_F(PickArchiveTest, ElevenNamesShowTenSortedAndScroll) {
+  const std::vector<std::string> names{"K.ZIP", "b.zip", "C.ZIP", "D.ZIP", "E.ZIP", "F.ZIP",
+                                       "G.ZIP", "H.ZIP", "I.ZIP", "J.ZIP", "A.ZIP"};
+  for (const std::string& name : names) TempDir::WriteFile(name, "");
+  TempDir::MakeDirectory("DIR.ZIP");
+  for (int i = 0; i < 10; ++i) harness.Key(keys::Down);
+  harness.Key(keys::Enter);
+  const PickedArchive picked = PickArchive();
+  EXPECT_EQ(picked.name, "b.zip") << "byte order puts small letters last";
+
+  const platform::VideoMemory& frame = ListFrame();
+  EXPECT_EQ(FrameText(frame, 5, 60, 1), Cp437("┌"));
+  EXPECT_EQ(FrameText(frame, 16, 60, 14), Cp437("└────────────┘"));
+  EXPECT_EQ(FrameText(frame, 6, 61, 12), "C.ZIP       ") << "scrolled by one";
+  EXPECT_EQ(FrameText(frame, 15, 61, 12), "b.zip       ");
+  EXPECT_EQ(FrameAttr(frame, 15, 61), 79);
+  ExpectScreenAsBefore();
+}
+
+TEST_F(PickArchiveTest, NoArchiveShowsATimedBoxAndNoWindow) {
+  TempDir::WriteFile("README.TXT", "");
+  const PickedArchive picked = PickArchive();
+  EXPECT_TRUE(picked.cancelled);
+  EXPECT_EQ(picked.name, "");
+  EXPECT_EQ(ShownMessages(harness.console()), std::vector<std::string>{"No ZIP files in this directory"});
+  EXPECT_NEAR(harness.clock().TotalSlept(), 54 / 18.2, 1e-9);
+  EXPECT_EQ(LastFrameWith(harness.console(), 18, "Select file"), nullptr);
+  for (const platform::VideoMemory& frame : harness.console().Frames()) {
+    EXPECT_NE(FrameText(frame, 5, 60, 1), Cp437("┌")) << "the list window never opened";
+  }
+  ExpectScreenAsBefore();
+
+  SetDefaultExt(".ARJ");
+  TempDir::WriteFile("FILES.ZIP", "");
+  EXPECT_TRUE(PickArchive().cancelled);
+  EXPECT_TRUE(MessageWasShown(harness.console(), "No ARJ files in this directory"));
+}
+
+TEST_F(PickArchiveTest, EscCancels) {
+  TempDir::WriteFile("A.ZIP", "");
+  harness.Keys({keys::Down, keys::Esc});
+  const PickedArchive picked = PickArchive();
+  EXPECT_TRUE(picked.cancelled);
+  EXPECT_EQ(picked.name, "");
+  EXPECT_NE(RowText(18).find(std::string(kMainMenuPrompt)), std::string::npos);
+  ExpectScreenAsBefore();
+}
+
+TEST_F(PickArchiveTest, OtherKeysBeepAndKeepTheHighlight) {
+  for (const char* name : {"A.ZIP", "B.ZIP", "C.ZIP"}) TempDir::WriteFile(name, "");
+  harness.Keys({keys::Down, 'x', keys::Tab, keys::F1, keys::Space, keys::Enter});
+  EXPECT_EQ(PickArchive().name, "B.ZIP");
+  EXPECT_EQ(harness.console().Bells(), 4);
+}
+
+TEST_F(PickArchiveTest, LongNamesAreCutInTheListAndReturnedWhole) {
+  TempDir::WriteFile("a_long_archive_name.zip", "");
+  TempDir::WriteFile(".hidden.zip", "");
+  harness.Keys({keys::Down, keys::Enter});
+  EXPECT_EQ(PickArchive().name, "a_long_archive_name.zip");
+  const platform::VideoMemory& frame = ListFrame();
+  EXPECT_EQ(FrameText(frame, 6, 60, 14), Cp437("│.hidden.zip │"));
+  EXPECT_EQ(FrameText(frame, 7, 60, 14), Cp437("│a_long_archi│"));
+}
+
+TEST_F(PickArchiveTest, ArjDefaultOffersOnlyArjArchives) {
+  SetDefaultExt(".ARJ");
+  TempDir::WriteFile("FILES.ZIP", "");
+  TempDir::WriteFile("DOCS.ARJ", "");
+  harness.Key(keys::Enter);
+  EXPECT_EQ(PickArchive().name, "DOCS.ARJ");
+  const platform::VideoMemory& frame = ListFrame();
+  EXPECT_EQ(FrameText(frame, 7, 60, 14), Cp437("└────────────┘"));
+}
+
+}  // namespace
+}  // namespace blurby::test
