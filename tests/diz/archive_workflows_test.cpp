@@ -1,0 +1,193 @@
+// Menu items 4, 5 and 6 from the picker to the last box, with the real
+// archivers.
+#include <gtest/gtest.h>
+
+#include "diz/delete_description.h"
+#include "diz/extract_description.h"
+#include "diz/insert_description.h"
+#include "shell/default_archive.h"
+#include "shell/popup_window.h"
+#include "shell/status_line.h"
+#include "support/archive_workspace.h"
+#include "support/shown_messages.h"
+
+namespace blurby::test {
+namespace {
+
+const std::uint16_t kDate = DosDate(1996, 5, 4);
+
+PlainMember Member(std::string name, std::string data) { return {std::move(name), std::move(data), kDate}; }
+
+class WorkflowTest : public ArchiveWorkspace {
+ protected:
+  void SetUp() override {
+    RequireTool("zip");
+    RequireTool("unzip");
+    SetDefaultExt(".ZIP");
+    StatusLine("");
+    before = ScreenDump() + AttrDump();
+  }
+  std::vector<std::string> Messages() { return ShownMessages(harness.console()); }
+  bool PickerShown() { return LastFrameWith(harness.console(), 18, "Select file .....") != nullptr; }
+  void ExpectScreenAsBefore() {
+    EXPECT_EQ(ScreenDump() + AttrDump(), before);
+    EXPECT_EQ(PopupDepth(), 0);
+  }
+  std::string before;
+};
+
+TEST_F(WorkflowTest, InsertNeedsAFileIdDizFirst) {
+  MakeZip("FILES.ZIP", {Member("README.TXT", "r")});
+  InsertDescription();
+  EXPECT_EQ(Messages(), std::vector<std::string>{"FILE_ID.DIZ doesn't exist in this directory."});
+  EXPECT_FALSE(PickerShown());
+  ExpectScreenAsBefore();
+}
+
+TEST_F(WorkflowTest, InsertShowsItsTwoBoxesAndASecondInsertStopsAtOnce) {
+  MakeZip("FILES.ZIP", {Member("README.TXT", "r")});
+  TempDir::WriteFile("FILE_ID.DIZ", "Best program ever\r\n");
+  harness.Keys({keys::Enter, keys::Enter, keys::Enter});
+  InsertDescription();
+  EXPECT_EQ(Messages(), (std::vector<std::string>{"Inserting FILE_ID.DIZ into FILES.ZIP",
+                                                  "FILE_ID.DIZ inserted into FILES.ZIP - Any Key To Continue",
+                                                  "FILE_ID.DIZ Inserted into FILES.ZIP - Any Key For Menu."}));
+  EXPECT_EQ(Members("FILES.ZIP"), (std::vector<MemberInfo>{{"FILE_ID.DIZ", 19}, {"README.TXT", 1}}));
+  EXPECT_EQ(FilesHere(), std::vector<std::string>{"FILES.ZIP"});
+  EXPECT_EQ(harness.console().PendingSteps(), 0u);
+  ExpectScreenAsBefore();
+
+  InsertDescription();
+  EXPECT_EQ(Messages().back(), "FILE_ID.DIZ doesn't exist in this directory.");
+}
+
+TEST_F(WorkflowTest, AReadOnlyFileIdDizCountsAsPresent) {
+  MakeZip("FILES.ZIP", {Member("README.TXT", "r")});
+  TempDir::WriteFile("FILE_ID.DIZ", "read only\r\n");
+  TempDir::SetMode("FILE_ID.DIZ", 0444);
+  harness.Key(keys::Enter);
+  InsertDescription();
+  EXPECT_TRUE(PickerShown());
+  EXPECT_EQ(Members("FILES.ZIP"), (std::vector<MemberInfo>{{"FILE_ID.DIZ", 11}, {"README.TXT", 1}}));
+}
+
+TEST_F(WorkflowTest, AFailedInsertKeepsTheFileAndShowsNoSuccessBox) {
+  MakeZip("FILES.ZIP", {Member("README.TXT", "r")});
+  PutOnPath("zip", "exit 2");
+  TempDir::WriteFile("FILE_ID.DIZ", "precious\r\n");
+  harness.Key(keys::Enter);
+  InsertDescription();
+  EXPECT_EQ(Messages(), (std::vector<std::string>{"Inserting FILE_ID.DIZ into FILES.ZIP",
+                                                  "FILE_ID.DIZ not inserted into FILES.ZIP - file kept"}));
+  EXPECT_EQ(TempDir::ReadFile("FILE_ID.DIZ"), "precious\r\n");
+  ExpectScreenAsBefore();
+}
+
+TEST_F(WorkflowTest, ExtractReplacesTheFileAndConfirms) {
+  MakeZip("FILES.ZIP", {Member("README.TXT", "r"), Member("file_id.diz", "archived\r\n")});
+  TempDir::WriteFile("FILE_ID.DIZ", "older\r\n");
+  harness.Keys({keys::Enter, keys::Enter});
+  ExtractDescription();
+  EXPECT_EQ(Messages(), std::vector<std::string>{"FILE_ID.DIZ Extracted from FILES.ZIP - Any Key For Menu."});
+  EXPECT_EQ(FilesHere(), (std::vector<std::string>{"FILES.ZIP", "file_id.diz"}));
+  EXPECT_EQ(TempDir::ReadFile("file_id.diz"), "archived\r\n");
+  ExpectScreenAsBefore();
+}
+
+TEST_F(WorkflowTest, ExtractFromAnArchiveWithoutOneTouchesNothing) {
+  MakeZip("FILES.ZIP", {Member("README.TXT", "r")});
+  TempDir::WriteFile("FILE_ID.DIZ", "mine\r\n");
+  harness.Key(keys::Enter);
+  ExtractDescription();
+  EXPECT_EQ(Messages(), std::vector<std::string>{"FILE_ID.DIZ Doesn't exist in this archive."});
+  EXPECT_EQ(TempDir::ReadFile("FILE_ID.DIZ"), "mine\r\n");
+  ExpectScreenAsBefore();
+}
+
+TEST_F(WorkflowTest, AFailedExtractPutsTheOlderFileBackAndSaysSo) {
+  MakeZip("FILES.ZIP", {Member("FILE_ID.DIZ", "archived\r\n")});
+  PutOnPath("unzip", "echo partial > FILE_ID.DIZ; exit 50");
+  TempDir::WriteFile("FILE_ID.DIZ", "mine\r\n");
+  harness.Key(keys::Enter);
+  ExtractDescription();
+  EXPECT_EQ(Messages(), std::vector<std::string>{"FILE_ID.DIZ could not be extracted from FILES.ZIP"});
+  EXPECT_EQ(FilesHere(), (std::vector<std::string>{"FILES.ZIP", "FILE_ID.DIZ"}));
+  EXPECT_EQ(TempDir::ReadFile("FILE_ID.DIZ"), "mine\r\n");
+}
+
+TEST_F(WorkflowTest, DeleteThenASecondDelete) {
+  MakeZip("FILES.ZIP", {Member("README.TXT", "r"), Member("file_id.diz", "d")});
+  harness.Keys({keys::Enter, keys::Enter, keys::Enter});
+  DeleteDescription();
+  EXPECT_EQ(Messages(), (std::vector<std::string>{"Deleteing FILE_ID.DIZ from FILES.ZIP.",
+                                                  "FILE_ID.DIZ deleted from FILES.ZIP - Any Key For Menu."}));
+  EXPECT_EQ(Members("FILES.ZIP"), (std::vector<MemberInfo>{{"README.TXT", 1}}));
+  ExpectScreenAsBefore();
+
+  harness.Key(keys::Enter);
+  DeleteDescription();
+  EXPECT_EQ(Messages().back(), "FILE_ID.DIZ Doesn't exist in this archive.");
+  EXPECT_EQ(FilesHere(), std::vector<std::string>{"FILES.ZIP"});
+}
+
+TEST_F(WorkflowTest, AFailedDeleteShowsNoSuccessBox) {
+  MakeZip("FILES.ZIP", {Member("README.TXT", "r"), Member("FILE_ID.DIZ", "d")});
+  PutOnPath("zip", "exit 3");
+  harness.Key(keys::Enter);
+  DeleteDescription();
+  EXPECT_EQ(Messages(), (std::vector<std::string>{"Deleteing FILE_ID.DIZ from FILES.ZIP.",
+                                                  "FILE_ID.DIZ could not be deleted from FILES.ZIP"}));
+}
+
+TEST_F(WorkflowTest, AnUnreadableArchiveRunsNothing) {
+  TempDir::WriteFile("BAD.ZIP", "garbage");
+  const std::string ran = scripts_ + "/ran";
+  PutOnPath("zip", "touch '" + ran + "'");
+  PutOnPath("unzip", "touch '" + ran + "'");
+  harness.Key(keys::Enter);
+  ExtractDescription();
+  harness.Key(keys::Enter);
+  DeleteDescription();
+  EXPECT_EQ(Messages(), (std::vector<std::string>{"Unable to open archive ", "Unable to open archive "}));
+  EXPECT_FALSE(TempDir::Exists(ran));
+}
+
+TEST_F(WorkflowTest, CancellingThePickerEndsQuietly) {
+  MakeZip("FILES.ZIP", {Member("FILE_ID.DIZ", "d")});
+  TempDir::WriteFile("FILE_ID.DIZ", "mine\r\n");
+  for (void (*workflow)() : {&InsertDescription, &ExtractDescription, &DeleteDescription}) {
+    harness.Key(keys::Esc);
+    workflow();
+  }
+  EXPECT_TRUE(Messages().empty());
+  EXPECT_EQ(Members("FILES.ZIP"), (std::vector<MemberInfo>{{"FILE_ID.DIZ", 1}}));
+  EXPECT_EQ(TempDir::ReadFile("FILE_ID.DIZ"), "mine\r\n");
+  ExpectScreenAsBefore();
+}
+
+TEST_F(WorkflowTest, ArjDefaultRunsTheArjWorkflows) {
+  RequireTool("arj");
+  SetDefaultExt(".ARJ");
+  MakeZip("FILES.ZIP", {Member("README.TXT", "r")});
+  MakeArj("DOCS.ARJ", {Member("readme.txt", "r")});
+  TempDir::WriteFile("FILE_ID.DIZ", "for arj\r\n");
+  harness.Keys({keys::Enter, keys::Enter, keys::Enter});
+  InsertDescription();
+  EXPECT_EQ(Members("DOCS.ARJ"), (std::vector<MemberInfo>{{"FILE_ID.DIZ", 9}, {"readme.txt", 1}}));
+  harness.Keys({keys::Enter, keys::Enter});
+  ExtractDescription();
+  EXPECT_EQ(TempDir::ReadFile("FILE_ID.DIZ"), "for arj\r\n");
+  harness.Keys({keys::Enter, keys::Enter});
+  DeleteDescription();
+  EXPECT_EQ(Members("DOCS.ARJ"), (std::vector<MemberInfo>{{"readme.txt", 1}}));
+  EXPECT_EQ(Messages(), (std::vector<std::string>{"Inserting FILE_ID.DIZ into DOCS.ARJ",
+                                                  "FILE_ID.DIZ inserted into DOCS.ARJ - Any Key To Continue",
+                                                  "FILE_ID.DIZ Inserted into DOCS.ARJ - Any Key For Menu.",
+                                                  "FILE_ID.DIZ Extracted from DOCS.ARJ - Any Key For Menu.",
+                                                  "Deleteing FILE_ID.DIZ from DOCS.ARJ.",
+                                                  "FILE_ID.DIZ deleted from DOCS.ARJ - Any Key For Menu."}));
+  EXPECT_EQ(Members("FILES.ZIP"), (std::vector<MemberInfo>{{"README.TXT", 1}}));
+}
+
+}  // namespace
+}  // namespace blurby::test

@@ -1,0 +1,64 @@
+#include "diz/set_aside.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "services/file_names.h"
+#include "support/archive_workspace.h"
+
+namespace blurby::test {
+namespace {
+
+class SetAsideTest : public ArchiveWorkspace {};
+
+TEST_F(SetAsideTest, NothingThereNothingToDo) {
+  TempDir::MakeDirectory("FILE_ID.DIZ");  // a directory is not a file to set aside
+  const SetAsideFile aside = SetAside("FILE_ID.DIZ");
+  EXPECT_FALSE(aside.holdsFile());
+  EXPECT_FALSE(aside.failed);
+  EXPECT_TRUE(PutBack(aside));
+  DropSetAside(aside);
+  EXPECT_TRUE(FilesHere().empty());
+}
+
+TEST_F(SetAsideTest, PutBackRestoresTheFileUnderItsOwnSpelling) {
+  TempDir::WriteFile("README.TXT", "the user's own");
+  TempDir::SetMode("README.TXT", 0444);
+  const SetAsideFile aside = SetAside("readme.txt");
+  ASSERT_TRUE(aside.holdsFile());
+  EXPECT_EQ(aside.realName, "README.TXT");
+  EXPECT_FALSE(FileFound("README.TXT"));
+  EXPECT_FALSE(FileFound("*.TXT")) << "the hidden name matches no pattern of the program";
+
+  TempDir::WriteFile("readme.txt", "extracted copy");  // what an archiver wrote meanwhile
+  EXPECT_TRUE(PutBack(aside));
+  EXPECT_EQ(FilesHere(), std::vector<std::string>{"README.TXT"});
+  EXPECT_EQ(TempDir::ReadFile("README.TXT"), "the user's own");
+  struct stat info {};
+  ASSERT_EQ(stat("README.TXT", &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0444u);
+}
+
+TEST_F(SetAsideTest, DropKeepsTheReplacement) {
+  TempDir::WriteFile("FILE_ID.DIZ", "older");
+  const SetAsideFile aside = SetAside("FILE_ID.DIZ");
+  TempDir::WriteFile("file_id.diz", "newer");
+  DropSetAside(aside);
+  EXPECT_EQ(FilesHere(), std::vector<std::string>{"file_id.diz"});
+  EXPECT_EQ(TempDir::ReadFile("file_id.diz"), "newer");
+}
+
+TEST_F(SetAsideTest, TwoFilesSetAsideGetTwoNames) {
+  TempDir::WriteFile("A.TXT", "a");
+  TempDir::WriteFile("B.TXT", "b");
+  const SetAsideFile first = SetAside("A.TXT");
+  const SetAsideFile second = SetAside("B.TXT");
+  EXPECT_NE(first.asideName, second.asideName);
+  EXPECT_TRUE(PutBack(second));
+  EXPECT_TRUE(PutBack(first));
+  EXPECT_EQ(TempDir::ReadFile("A.TXT"), "a");
+  EXPECT_EQ(TempDir::ReadFile("B.TXT"), "b");
+}
+
+}  // namespace
+}  // namespace blurby::test
