@@ -141,8 +141,10 @@ bool TerminalConsole::State::Start(std::string& error) {
     error = "TERM is not set, so the kind of terminal is unknown";
     return false;
   }
+  ArmTerminalRestore(fileno(stdout), STDIN_FILENO, shellModes);
   screen = newterm(nullptr, stdout, stdin);
   if (screen == nullptr) {
+    DisarmTerminalRestore();
     error = std::string("cannot use the terminal type \"") + term + "\" (no terminfo description for it)";
     return false;
   }
@@ -192,7 +194,7 @@ bool TerminalConsole::State::Start(std::string& error) {
   restore += WithoutPadding(Capability("cnorm"));
   restore += WithoutPadding(Capability("rmcup"));
   if (!alternateScreen) restore += "\r\n";
-  ArmTerminalRestore(restore, fileno(stdout), STDIN_FILENO, shellModes);
+  SetTerminalRestoreBytes(restore);
   return true;
 }
 

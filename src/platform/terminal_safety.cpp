@@ -18,7 +18,7 @@ constexpr std::array<int, 9> kSignals = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSE
 struct RestoreState {
   bool armed = false;
   char restore[1024] = {};
-  std::size_t restoreLength = 0;
+  volatile sig_atomic_t restoreLength = 0;
   int outputFd = -1;
   int inputFd = -1;
   termios shellModes{};
@@ -35,9 +35,10 @@ RestoreState& State() {
 
 void RestoreNow() {
   RestoreState& state = State();
+  const auto length = static_cast<std::size_t>(state.restoreLength);
   std::size_t written = 0;
-  while (written < state.restoreLength) {
-    const ssize_t n = write(state.outputFd, state.restore + written, state.restoreLength - written);
+  while (written < length) {
+    const ssize_t n = write(state.outputFd, state.restore + written, length - written);
     if (n <= 0) break;
     written += static_cast<std::size_t>(n);
   }
@@ -57,11 +58,10 @@ extern "C" void OnFatalSignal(int sig) {
 }
 }  // namespace
 
-void ArmTerminalRestore(std::string_view restore, int outputFd, int inputFd, const termios& shellModes) {
+void ArmTerminalRestore(int outputFd, int inputFd, const termios& shellModes) {
   RestoreState& state = State();
   if (state.armed) DisarmTerminalRestore();
-  state.restoreLength = std::min(restore.size(), sizeof state.restore);
-  std::memcpy(state.restore, restore.data(), state.restoreLength);
+  state.restoreLength = 0;
   state.outputFd = outputFd;
   state.inputFd = inputFd;
   state.shellModes = shellModes;
@@ -84,6 +84,14 @@ void ArmTerminalRestore(std::string_view restore, int outputFd, int inputFd, con
     state.previous[i] = current;
     state.installed[i] = sigaction(kSignals[i], &action, nullptr) == 0;
   }
+}
+
+void SetTerminalRestoreBytes(std::string_view restore) {
+  RestoreState& state = State();
+  state.restoreLength = 0;  // a signal meanwhile writes nothing rather than half
+  const std::size_t length = std::min(restore.size(), sizeof state.restore);
+  std::memcpy(state.restore, restore.data(), length);
+  state.restoreLength = static_cast<sig_atomic_t>(length);
 }
 
 void DisarmTerminalRestore() {
