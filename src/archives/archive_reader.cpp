@@ -13,6 +13,7 @@ namespace {
 struct ReaderState {
   ArchiveState archive;
   bool open = false;  // whether archive.handle is still ours to use
+  std::string readBuffer;  // kept between reads: one allocation per run
 };
 
 ReaderState& Reader() {
@@ -60,7 +61,8 @@ WindowRead ReadWindowAt(int handle, std::int64_t offset) {
     return result;
   }
   SeekTo(handle, static_cast<std::int32_t>(offset + 1));
-  std::string buffer(kHeaderWindowSize, static_cast<char>(kWindowFill));
+  std::string& buffer = Reader().readBuffer;
+  buffer.assign(kHeaderWindowSize, static_cast<char>(kWindowFill));
   ReadOutcome outcome = ReadBytes(handle, buffer);
   result.status = outcome.errorCode;
   result.bytesRead = outcome.bytesRead;

@@ -10,15 +10,24 @@ namespace {
 
 constexpr int kMaxDelivered = 12;
 
+// `count` bytes from `start`, the space fill where the window ends.
+std::string WindowText(const HeaderWindow& window, int start, int count) {
+  std::string text(static_cast<std::size_t>(count), static_cast<char>(kWindowFill));
+  int inside = std::clamp(window.size - start, 0, count);
+  if (start >= 0 && inside > 0) {
+    const std::uint8_t* from = window.bytes.data() + start;
+    std::copy(from, from + inside, text.begin());
+  }
+  return text;
+}
+
 // `length` bytes from `start`, of which at most 12 are delivered; `storedLength`
 // bytes (cut at the window's end) make the whole stored name.
 MemberName NameAt(const HeaderWindow& window, int start, int length, int storedLength) {
   MemberName name;
   name.length = length;
-  int delivered = std::clamp(length, 0, kMaxDelivered);
-  for (int i = 0; i < delivered; ++i) name.text.push_back(static_cast<char>(window.Byte(start + i)));
-  int stored = std::clamp(storedLength, 0, std::max(0, window.size - start));
-  for (int i = 0; i < stored; ++i) name.stored.push_back(static_cast<char>(window.Byte(start + i)));
+  name.text = WindowText(window, start, std::clamp(length, 0, kMaxDelivered));
+  name.stored = WindowText(window, start, std::clamp(storedLength, 0, std::max(0, window.size - start)));
   return name;
 }
 

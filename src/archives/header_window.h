@@ -2,9 +2,11 @@
 // The bytes read at one member header: at most 128, read into a buffer of
 // spaces. Every field access is bounded: an offset the read did not reach
 // reads as the space fill, so no rule can look outside the window.
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 namespace blurby {
@@ -21,8 +23,8 @@ struct HeaderWindow {
   // The first 128 bytes of `data` (all of it when shorter).
   static HeaderWindow From(std::string_view data) {
     HeaderWindow window;
-    std::size_t count = data.size() < window.bytes.size() ? data.size() : window.bytes.size();
-    for (std::size_t i = 0; i < count; ++i) window.bytes[i] = static_cast<std::uint8_t>(data[i]);
+    std::size_t count = std::min(data.size(), window.bytes.size());
+    std::memcpy(window.bytes.data(), data.data(), count);
     window.size = static_cast<int>(count);
     return window;
   }

@@ -10,6 +10,8 @@
 namespace blurby {
 
 inline bool MatchPattern(std::string_view pattern, std::string_view name) {
+  // "*.*" lays out as twelve "*", which match anything: the common case.
+  if (pattern == "*.*") return true;
   return platform::MatchName83(pattern, name, platform::LetterCase::Exact);
 }
 
