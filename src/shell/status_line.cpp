@@ -14,6 +14,8 @@ void StatusLine(std::string_view text) {
     StatusLine(kMainMenuPrompt);
     return;
   }
+  // Long archive names exist here; the prompt must stay inside the frame.
+  if (text.size() > 76) text = text.substr(0, 76);
   PutText(text, 18, (80 - static_cast<int>(text.size())) / 2, 79);
 }
 

@@ -8,7 +8,8 @@ namespace blurby {
 extern const std::string_view kMainMenuPrompt;
 
 // Clears row 18, columns 2-79, and writes Text centred; an empty Text writes
-// the main menu's prompt.
+// the main menu's prompt. Text beyond 76 characters (the most that
+// stays inside the frame when centred) is cut off.
 void StatusLine(std::string_view text);
 
 }  // namespace blurby

@@ -124,6 +124,13 @@ TEST_F(MainProgramTest, StatusLineCentresAndClears) {
   StatusLine(seventeen);
   EXPECT_EQ(RowText(18, 31, 17), seventeen);
   EXPECT_EQ(test::CellChar(18, 30), ' ');
+  // A long archive name in a prompt stays inside the status frame.
+  DrawMainFrame();
+  StatusLine("File selected : " + std::string(90, 'n') + " - Continue (Y/N)");
+  EXPECT_EQ(test::CellChar(18, 1), 179);
+  EXPECT_EQ(test::CellChar(18, 80), 179);
+  EXPECT_EQ(RowText(17), "\xDA" + std::string(78, '\xC4') + "\xBF") << "row 17 untouched";
+  EXPECT_EQ(RowText(18, 2, 16), "File selected : ");
 }
 
 class DefaultArchiveTest : public test::ScreenTest {};
