@@ -79,6 +79,8 @@ TEST_F(ArchiveReaderTest, NameWithoutDotProbesExtensionsInOrder) {
 TEST_F(ArchiveReaderTest, OpenFailuresGiveTheSystemsCode) {
   EXPECT_EQ(FindFirstMember("MISSING.ZIP", "*.*"), 2);
   EXPECT_EQ(FindFirstMember("NODIR/MISSING.ZIP", "*.*"), 3);
+  TempDir::MakeDirectory("FOLDER.ZIP");
+  EXPECT_EQ(FindFirstMember("FOLDER.ZIP", "*.*"), 5) << "access denied, as for a directory on DOS";
   EXPECT_EQ(GetArchiveState().handle, 0);
 }
 
