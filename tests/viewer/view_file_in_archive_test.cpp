@@ -110,6 +110,18 @@ TEST_F(ViewFileInArchiveTest, TheExtractedCopyIsDeletedAndTheScreenIsAsBefore) {
   EXPECT_EQ(platform::Video().cells, before.cells);
 }
 
+TEST_F(ViewFileInArchiveTest, AMemberInADirectoryIsViewedUnderTheNameItIsExtractedAs) {
+  TempDir::MakeDirectory("src");
+  TempDir::MakeDirectory("src/docs");
+  TempDir::WriteFile("src/docs/read.me", "inside a folder\r\n");
+  ASSERT_EQ(std::system("cd src && zip -q ../FILES.ZIP docs/read.me && cd .. && rm -r src"), 0);
+  ViewFirstMember();
+  EXPECT_TRUE(ViewerShowed("[ READ.ME ]", 8, 34));
+  EXPECT_TRUE(ViewerShowed("inside a folder", 9, 6));
+  EXPECT_FALSE(MessageWasShown(harness.console(), kViewerFailureText));
+  EXPECT_EQ(FilesHere(), std::vector<std::string>{"FILES.ZIP"});
+}
+
 TEST_F(ViewFileInArchiveTest, FileIdDizIsShownInTheDescriptionWindow) {
   MakeRealZip({{"FILE_ID.DIZ", "A fine program\r\n"}});
   ViewFirstMember();
