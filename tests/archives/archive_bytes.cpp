@@ -240,6 +240,21 @@ std::string ZooArchive(const std::vector<PlainMember>& members) {
   return out;
 }
 
+std::string ArjMainHeaderOnly() {
+  std::string basic;  // from the first header size to the comment's NUL
+  basic += std::string("\x22\x0b\x01\x02\x10\x00\x02\x00", 8);
+  PutLe32(basic, 0x6B29D251);  // created
+  PutLe32(basic, 0x6B29D251);  // modified: where a member has its packed size
+  basic.resize(34, '\0');
+  basic += std::string("T.ARJ\0\0", 7);  // name and empty comment
+  std::string out = "\x60\xea";
+  PutLe16(out, Size(basic));
+  out += basic;
+  PutLe32(out, Crc32(basic));
+  PutLe16(out, 0);  // no extended header
+  return out + std::string("\x60\xea\x00\x00", 4);
+}
+
 std::string ZipArchive(const std::vector<PlainMember>& members) {
   std::string out;
   std::string central;

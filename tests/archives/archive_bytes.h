@@ -30,6 +30,7 @@ struct PlainMember {
 // ARC, stored (method 2), ended by 26, 0. Checked with nomarch -l.
 std::string ArcArchive(const std::vector<PlainMember>& members);
 // One ARC member with method 1: the old 25-byte header without original size.
+// Checked with nomarch -l and -t, followed by an ArcArchive.
 std::string ArcMethod1Member(const PlainMember& member);
 
 // LZH with stored members ("-lh0-") at header level 0, 1 or 2, ended by a 0
@@ -37,8 +38,15 @@ std::string ArcMethod1Member(const PlainMember& member);
 std::string LzhArchive(const std::vector<PlainMember>& members, int level);
 
 // ZOO with stored members, deleted ones included, ended by an empty entry
-// whose next-entry offset is 0. Checked with lsar -l.
+// whose next-entry offset is 0. Checked with lsar -l and -t (lsar lists a
+// deleted entry too).
 std::string ZooArchive(const std::vector<PlainMember>& members);
+
+// An ARJ of only its main header (as the arj program writes it, first header
+// size 34, host UNIX) and the end header 96, 234, 0, 0. Checked with 7zz l
+// (0 files, no error) and arj l (reads the main header; like any listing that
+// matches nothing it reports "0 file(s)" and one error).
+std::string ArjMainHeaderOnly();
 
 // ZIP with stored members, local headers, central directory and end record.
 // Checked with 7zz l.

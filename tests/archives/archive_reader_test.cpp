@@ -147,19 +147,7 @@ TEST_F(ArchiveReaderTest, ArchivesWithoutANamedMember) {
 }
 
 TEST_F(ArchiveReaderTest, ArjHoldingOnlyItsMainHeader) {
-  // A main header as the arj program writes it (first header size 34), then
-  // the end header 96, 234, 0, 0.
-  std::string main = "\x60\xea";
-  test::PutLe16(main, 0x2a);
-  main += std::string("\x22\x0b\x01\x02\x10\x00\x02\x00", 8);
-  test::PutLe32(main, 0x6B29D251);  // created
-  test::PutLe32(main, 0x6B29D251);  // modified, where a member has its packed size
-  main += std::string(14, '\0');
-  main += std::string("T.ARJ\0\0", 7);
-  main.resize(4 + 0x2a, '\0');
-  main += std::string(4, '\0');  // header CRC
-  main += std::string(2, '\0');  // no extended header
-  TempDir::WriteFile("MAIN.ARJ", main + std::string("\x60\xea\x00\x00", 4));
+  TempDir::WriteFile("MAIN.ARJ", test::ArjMainHeaderOnly());
   int status = 0;
   EXPECT_TRUE(WalkNames("MAIN.ARJ", status).empty());
   EXPECT_EQ(status, kStatusNoMember);
