@@ -332,13 +332,19 @@ class ArjToolsTest : public ArchiveWorkspace {
 };
 
 TEST_F(ArjToolsTest, InsertAddsWithDosHeadersAndReplacesAnyLetterCase) {
-  MakeArj("FILES.ARJ", {Member("readme.txt", "r\r\n"), Member("file_id.diz", "old\r\n")});
-  TempDir::WriteFile("FILE_ID.DIZ", "the new one\r\n");
+  for (const char* stored : {"FILE_ID.DIZ", "file_id.diz", "File_Id.Diz"}) {
+    MakeArj("FILES.ARJ", {Member("readme.txt", "r\r\n"), Member(stored, "old\r\n")});
+    TempDir::WriteFile("FILE_ID.DIZ", "the new one\r\n");
+    harness.Key(keys::Enter);
+    EXPECT_TRUE(InsertIntoArchive("FILES.ARJ")) << stored;
+    EXPECT_EQ(Members("FILES.ARJ"), (std::vector<MemberInfo>{{"FILE_ID.DIZ", 13}, {"readme.txt", 3}})) << stored;
+    EXPECT_EQ(FilesHere(), std::vector<std::string>{"FILES.ARJ"});
+  }
+  std::remove("FILES.ARJ");
+  TempDir::WriteFile("FILE_ID.DIZ", "in a new archive\r\n");
   harness.Key(keys::Enter);
-  EXPECT_TRUE(InsertIntoArchive("FILES.ARJ"));
-  EXPECT_EQ(Members("FILES.ARJ"), (std::vector<MemberInfo>{{"FILE_ID.DIZ", 13}, {"readme.txt", 3}}));
-  EXPECT_EQ(FilesHere(), std::vector<std::string>{"FILES.ARJ"});
-  EXPECT_EQ(HostSystems("FILES.ARJ").back(), 0);
+  EXPECT_TRUE(InsertIntoArchive("NEW.ARJ"));
+  EXPECT_EQ(HostSystems("NEW.ARJ"), (std::vector<int>{0, 0})) << "written for DOS";
 }
 
 TEST_F(ArjToolsTest, ExtractAndDeleteFindSmallLetters) {
