@@ -110,6 +110,7 @@ struct TerminalConsole::State {
   int cursorVisibility = -1;  // as last set with curs_set; -1 unknown
   int cursorStyle = -1;       // as last sent with Ss; -1 unknown
   bool cursorStyleUsed = false;
+  bool cursorHideable = true;
   bool noticeShown = false;
   const char* setCursorStyle = nullptr;
   bool alternateScreen = false;
@@ -242,7 +243,7 @@ void TerminalConsole::State::PlaceCursor(const CursorState& cursor) {
   int visibility = 0;
   if (!cursor.hidden) visibility = (insertShape && !setCursorStyle) ? 2 : 1;
   if (visibility != cursorVisibility) {
-    curs_set(visibility);
+    cursorHideable = curs_set(visibility) != ERR || visibility != 0;
     cursorVisibility = visibility;
     cursorStyle = -1;  // the visibility string may have reset the style
   }
@@ -253,6 +254,11 @@ void TerminalConsole::State::PlaceCursor(const CursorState& cursor) {
       cursorStyle = style;
       cursorStyleUsed = true;
     }
+  }
+  if (visibility == 0 && !cursorHideable) {
+    // A terminal that cannot hide its cursor gets it out of the way.
+    wmove(stdscr, kScreenRows - 1, kScreenCols - 1);
+    return;
   }
   const int row = std::clamp(cursor.row, 1, kScreenRows) - 1;
   const int col = std::clamp(cursor.col, 1, kScreenCols) - 1;

@@ -127,6 +127,10 @@ e2e_text_at() {
 
 e2e_now_ms() { date +%s%3N; }
 
+# For checks that something did NOT happen, which no poll can see: a moment
+# for the program to read and handle the keys sent so far.
+e2e_settle() { sleep "${1:-0.3}"; }
+
 e2e_fail() {
   E2E_FAILURES=$((E2E_FAILURES + 1))
   echo "FAIL: $E2E_NAME: $*"
