@@ -15,6 +15,7 @@
 // box when it is false.
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace blurby {
 
@@ -37,8 +38,13 @@ ArchiverCommand InsertCommand(ArchiverKind archiver, std::string archive);
 ArchiverCommand ExtractCommand(ArchiverKind archiver, std::string archive, std::string member);
 ArchiverCommand DeleteCommand(ArchiverKind archiver, std::string archive);
 
-// The DOS command line, e.g. "PKZIP -U FILES.ZIP FILE_ID.DIZ > NUL".
+// The DOS command line, e.g. "PKZIP -U FILES.ZIP FILE_ID.DIZ > NUL": the
+// program, its arguments, each after one space, and the redirection.
 std::string CommandLineText(const ArchiverCommand& command);
+// Its parts: "PKZIP", "PKUNZIP" or "ARJ", and the arguments ("-U", archive,
+// file) as a DOS archiver found on PATH receives them.
+std::string DosProgram(const ArchiverCommand& command);
+std::vector<std::string> DosArguments(const ArchiverCommand& command);
 
 enum class CommandStatus {
   Succeeded,     // the archiver (or interpreter) ended with status 0

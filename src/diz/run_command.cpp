@@ -1,0 +1,285 @@
+// How a command is run: through the COMSPEC interpreter with its DOS line,
+// or, without one, by starting the archiver directly with its names as
+// separate arguments.
+#include <algorithm>
+#include <cctype>
+#include <vector>
+
+#include "archives/archive_entries.h"
+#include "diz/archiver_commands.h"
+#include "platform/child_process.h"
+#include "platform/console.h"
+#include "platform/video.h"
+
+namespace blurby {
+
+namespace {
+
+std::string Upper(std::string_view text) {
+  std::string upper(text);
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return upper;
+}
+
+std::string TrimName(std::string_view text) {
+  const std::size_t end = text.find_last_not_of(std::string_view(" \0", 2));
+  return std::string(end == std::string_view::npos ? std::string_view{} : text.substr(0, end + 1));
+}
+
+// ---- safety of names -----------------------------------------------------
+
+// What a command interpreter's line may carry: nothing it could read as
+// syntax (separators, quotes, redirection, expansion, switches).
+bool SafeForInterpreter(std::string_view name) {
+  if (name.empty() || name.front() == '-' || name.front() == '~') return false;
+  return std::all_of(name.begin(), name.end(), [](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return std::isalnum(byte) != 0 || byte >= 0x80 || c == '.' || c == '_' || c == '-' ||
+           c == '+' || c == '@' || c == '~';
+  });
+}
+
+// A DOS archiver reads a leading - or / as a switch and @ or ! as a list file.
+bool SafeForDosArchiver(std::string_view name) {
+  return !name.empty() && std::string_view("-/@!").find(name.front()) == std::string_view::npos;
+}
+
+// ---- the local tools -----------------------------------------------------
+
+struct ToolRun {
+  std::string tool;
+  std::vector<std::string> args;
+  std::vector<int> goodStatuses{0};
+};
+
+struct ToolPlan {
+  std::vector<ToolRun> runs;
+  std::string unsafeName;   // set when a name cannot be passed at all
+  bool nothingToDo = false;  // the archive lacks the member: fails without a run
+};
+
+// A name the tool must not read as an option.
+std::string NotAnOption(const std::string& name) {
+  return !name.empty() && name.front() == '-' ? "./" + name : name;
+}
+
+// unzip takes members as wildcard patterns; a backslash makes a character
+// literal (a leading - too, which would otherwise be an option).
+std::string UnzipMemberPattern(std::string_view name) {
+  std::string pattern;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    const char c = name[i];
+    if (c == '\\' || c == '*' || c == '?' || c == '[' || c == ']' || (i == 0 && c == '-')) pattern += '\\';
+    pattern += c;
+  }
+  return pattern;
+}
+
+// unzip also expands wildcards in the archive's name (there a bracket, not a
+// backslash, makes a character literal). Empty when it cannot be written.
+std::string UnzipArchiveName(const std::string& name) {
+  const bool wild = name.find_first_of("*?[") != std::string::npos;
+  if (!wild) return NotAnOption(name);
+  if (name.find('\\') != std::string::npos) return {};
+  std::string escaped;
+  for (char c : name) {
+    if (c == '*' || c == '?' || c == '[') {
+      escaped += '[';
+      escaped += c;
+      escaped += ']';
+    } else {
+      escaped += c;
+    }
+  }
+  return NotAnOption(escaped);
+}
+
+// The stored names of the members whose name equals `name` but for letter
+// case (the original archivers matched names that way; zip and arj here do
+// not). Quiet: an unreadable archive gives none and the archiver reports it.
+std::vector<std::string> StoredSpellings(const std::string& archive, std::string_view name) {
+  std::vector<std::string> spellings;
+  const std::string wanted = Upper(name);
+  for (const ArchiveEntry& entry : ReadArchiveEntries(archive, kMaxArchiveEntries, nullptr)) {
+    const std::string stored = TrimName(entry.StoredName);
+    if (Upper(stored) == wanted &&
+        std::find(spellings.begin(), spellings.end(), stored) == spellings.end()) {
+      spellings.push_back(stored);
+    }
+  }
+  return spellings;
+}
+
+std::vector<std::string> OtherSpellings(const std::string& archive, std::string_view name) {
+  std::vector<std::string> others = StoredSpellings(archive, name);
+  std::erase(others, std::string(name));
+  return others;
+}
+
+// arj expands * and ? in member names and has no way to make them literal.
+bool SafeForArj(std::string_view name) { return name.find_first_of("*?") == std::string_view::npos; }
+
+// The switches every arj run gets: no questions (its input is the null
+// device), and a list-file character no name starts with.
+std::vector<std::string> ArjArguments(std::string_view command) {
+  return {std::string(command), "-y", "-!\x01"};
+}
+
+ToolPlan ZipPlan(const ArchiverCommand& command) {
+  ToolPlan plan;
+  const std::string archive = NotAnOption(command.archive);
+  switch (command.operation) {
+    case ArchiverOperation::Insert: {
+      // Adds or replaces; a member spelled in other letters goes afterwards
+      // so that one FILE_ID.DIZ remains.
+      plan.runs.push_back({"zip", {"-q", "-nw", archive, "--", command.fileName}});
+      const std::vector<std::string> others = OtherSpellings(command.archive, command.fileName);
+      if (!others.empty()) {
+        ToolRun remove{"zip", {"-q", "-nw", "-d", archive, "--"}};
+        remove.args.insert(remove.args.end(), others.begin(), others.end());
+        plan.runs.push_back(remove);
+      }
+      break;
+    }
+    case ArchiverOperation::Extract: {
+      const std::string unzipArchive = UnzipArchiveName(command.archive);
+      if (unzipArchive.empty()) {
+        plan.unsafeName = command.archive;
+        break;
+      }
+      // unzip says 1 when it extracted but warned (a time stamp it could not set).
+      plan.runs.push_back({"unzip",
+                           {"-qq", "-o", "-j", "-C", unzipArchive, UnzipMemberPattern(command.fileName)},
+                           {0, 1}});
+      break;
+    }
+    case ArchiverOperation::Delete: {
+      std::vector<std::string> stored = StoredSpellings(command.archive, command.fileName);
+      if (stored.empty()) stored.push_back(command.fileName);  // zip then says there is nothing to do
+      ToolRun remove{"zip", {"-q", "-nw", "-d", archive, "--"}};
+      remove.args.insert(remove.args.end(), stored.begin(), stored.end());
+      plan.runs.push_back(remove);
+      break;
+    }
+  }
+  return plan;
+}
+
+ToolPlan ArjPlan(const ArchiverCommand& command) {
+  ToolPlan plan;
+  auto run = [&](std::string_view arjCommand, std::vector<std::string> names) {
+    ToolRun step{"arj", ArjArguments(arjCommand)};
+    if (arjCommand == "a") step.args.push_back("-2d");  // DOS-compatible headers
+    step.args.push_back("--");
+    step.args.push_back(command.archive);
+    step.args.insert(step.args.end(), names.begin(), names.end());
+    plan.runs.push_back(step);
+  };
+  switch (command.operation) {
+    case ArchiverOperation::Insert: {
+      run("a", {command.fileName});
+      const std::vector<std::string> others = OtherSpellings(command.archive, command.fileName);
+      if (!others.empty()) run("d", others);
+      break;
+    }
+    case ArchiverOperation::Extract: {
+      const std::vector<std::string> stored = StoredSpellings(command.archive, command.fileName);
+      const std::string member = stored.empty() ? command.fileName : stored.front();
+      if (!SafeForArj(member)) {
+        plan.unsafeName = member;
+        break;
+      }
+      run("e", {member});
+      break;
+    }
+    case ArchiverOperation::Delete: {
+      std::vector<std::string> stored = StoredSpellings(command.archive, command.fileName);
+      // arj reports success for a name it does not hold; say so ourselves.
+      if (stored.empty()) {
+        plan.nothingToDo = true;
+        break;
+      }
+      run("d", stored);
+      break;
+    }
+  }
+  return plan;
+}
+
+std::string_view LocalTool(const ArchiverCommand& command) {
+  if (command.archiver == ArchiverKind::Arj) return "arj";
+  return command.operation == ArchiverOperation::Extract ? "unzip" : "zip";
+}
+
+CommandOutcome FromChild(const platform::ChildResult& child, const std::string& program,
+                         const std::vector<int>& goodStatuses) {
+  CommandOutcome outcome;
+  outcome.program = program;
+  outcome.exitStatus = child.exitStatus;
+  outcome.errorOutput = child.errorOutput;
+  if (!child.started) {
+    outcome.status = CommandStatus::NotInstalled;
+  } else if (std::find(goodStatuses.begin(), goodStatuses.end(), child.exitStatus) != goodStatuses.end()) {
+    outcome.status = CommandStatus::Succeeded;
+  } else {
+    outcome.status = CommandStatus::Failed;
+  }
+  return outcome;
+}
+
+CommandOutcome Refusal(std::string program, std::string name) {
+  CommandOutcome outcome;
+  outcome.status = CommandStatus::Refused;
+  outcome.program = std::move(program);
+  outcome.refusedName = std::move(name);
+  return outcome;
+}
+
+CommandOutcome RunThroughInterpreter(const ArchiverCommand& command, const std::string& interpreter) {
+  for (const std::string& name : {command.archive, command.fileName}) {
+    if (!SafeForInterpreter(name)) return Refusal(interpreter, name);
+  }
+  return FromChild(platform::RunChild(interpreter, {"/C", CommandLineText(command)}), interpreter, {0});
+}
+
+CommandOutcome RunBuiltIn(const ArchiverCommand& command) {
+  const std::string dosProgram(DosProgram(command));
+  if (auto dosArchiver = platform::FindOnPath(dosProgram)) {
+    for (const std::string& name : {command.archive, command.fileName}) {
+      if (!SafeForDosArchiver(name)) return Refusal(dosProgram, name);
+    }
+    return FromChild(platform::RunChild(*dosArchiver, DosArguments(command)), dosProgram, {0});
+  }
+  const std::string tool(LocalTool(command));
+  const auto toolPath = platform::FindOnPath(tool);
+  if (!toolPath) {
+    CommandOutcome missing;
+    missing.status = CommandStatus::NotInstalled;
+    missing.program = tool;
+    return missing;
+  }
+  const ToolPlan plan = command.archiver == ArchiverKind::Arj ? ArjPlan(command) : ZipPlan(command);
+  if (!plan.unsafeName.empty()) return Refusal(tool, plan.unsafeName);
+  CommandOutcome outcome;
+  outcome.program = tool;
+  if (plan.nothingToDo) return outcome;  // Failed
+  for (const ToolRun& run : plan.runs) {
+    outcome = FromChild(platform::RunChild(*toolPath, run.args), tool, run.goodStatuses);
+    if (!outcome.succeeded()) return outcome;
+  }
+  return outcome;
+}
+
+}  // namespace
+
+CommandOutcome RunCommand(const ArchiverCommand& command) {
+  platform::Console& console = platform::ActiveConsole();
+  console.Present(platform::Video());  // the progress box is on the screen while it runs
+  console.BeginChildProgram();
+  const auto interpreter = platform::CommandInterpreter();
+  CommandOutcome outcome = interpreter ? RunThroughInterpreter(command, *interpreter) : RunBuiltIn(command);
+  console.EndChildProgram();
+  return outcome;
+}
+
+}  // namespace blurby
