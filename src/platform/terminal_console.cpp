@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <clocale>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
@@ -80,6 +81,14 @@ std::string WithoutPadding(const char* text) {
     out += *p;
   }
   return out;
+}
+
+// A control string sent at once. putp goes through stdio, curses output does
+// not; without the flush the string would wait in stdio's buffer until exit.
+void SendControl(const char* text) {
+  if (!text) return;
+  putp(text);
+  std::fflush(stdout);
 }
 
 int EscapeDelayMs() {
@@ -185,7 +194,7 @@ bool TerminalConsole::State::Start(std::string& error) {
   setCursorStyle = Capability("Ss");
   alternateScreen = Capability("smcup") != nullptr;
   tooSmall = LINES < kScreenRows || COLS < kScreenCols;
-  putp(kMetaSendsEscapeOn);
+  SendControl(kMetaSendsEscapeOn);
 
   // What a signal handler writes to give the terminal back in one go.
   std::string restore;
@@ -208,8 +217,8 @@ void TerminalConsole::State::Stop() {
     werase(stdscr);
     wrefresh(stdscr);
   }
-  if (setCursorStyle && cursorStyleUsed) putp(tiparm(setCursorStyle, kStyleDefault));
-  putp(kMetaSendsEscapeOff);
+  if (setCursorStyle && cursorStyleUsed) SendControl(tiparm(setCursorStyle, kStyleDefault));
+  SendControl(kMetaSendsEscapeOff);
   curs_set(1);
   endwin();
   delscreen(screen);
@@ -250,7 +259,7 @@ void TerminalConsole::State::PlaceCursor(const CursorState& cursor) {
   if (visibility != 0 && setCursorStyle) {
     const int style = insertShape ? kStyleBlinkingBlock : kStyleBlinkingUnderline;
     if (style != cursorStyle) {
-      putp(tiparm(setCursorStyle, style));
+      SendControl(tiparm(setCursorStyle, style));
       cursorStyle = style;
       cursorStyleUsed = true;
     }
