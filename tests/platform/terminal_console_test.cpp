@@ -1,0 +1,137 @@
+// The program on a pseudo-terminal: the bytes the terminal gets, modes set up
+// and given back, output limited to what changed.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "support/pty_terminal.h"
+#include "support/temp_dir.h"
+
+namespace blurby::test {
+namespace {
+
+constexpr const char* kAltScreenOn = "\x1b[?1049h";
+constexpr const char* kAltScreenOff = "\x1b[?1049l";
+constexpr const char* kMetaEscOn = "\x1b[?1036h";
+constexpr const char* kMetaEscOff = "\x1b[?1036l";
+constexpr const char* kCursorHidden = "\x1b[?25l";
+constexpr const char* kCursorShown = "\x1b[?25h";
+
+std::vector<std::string> Env(const char* term = "xterm-256color", const char* locale = "C.UTF-8") {
+  return {std::string("TERM=") + term, std::string("LC_ALL=") + locale, "PATH=/usr/bin:/bin"};
+}
+
+class TerminalConsoleTest : public ::testing::Test {
+ protected:
+  void StartProgram(const std::vector<std::string>& env = Env()) {
+    ASSERT_TRUE(terminal.Start(BLURBY_BINARY, env, dir.path()));
+    ASSERT_TRUE(terminal.WaitFor("Esc=Exit Program")) << terminal.Take();
+    terminal.Settle();
+  }
+  TempDir dir;
+  PtyTerminal terminal;
+};
+
+TEST_F(TerminalConsoleTest, SetsUpTheTerminalForTheFirstFrame) {
+  StartProgram();
+  const std::string frame = terminal.Take();
+  EXPECT_NE(frame.find(kAltScreenOn), std::string::npos);
+  EXPECT_NE(frame.find(kMetaEscOn), std::string::npos);
+  EXPECT_NE(frame.find(kCursorHidden), std::string::npos);
+  EXPECT_NE(frame.find("Selected Archive : ZIP"), std::string::npos);
+  EXPECT_NE(frame.find("\u2592"), std::string::npos);  // the background, as UTF-8
+  const termios running = terminal.Modes();
+  EXPECT_FALSE(running.c_lflag & ICANON);
+  EXPECT_FALSE(running.c_lflag & ECHO);
+  EXPECT_FALSE(running.c_lflag & ISIG);  // Ctrl+C is a key
+  terminal.Send("\x1b");
+  EXPECT_EQ(terminal.WaitExit(), 0);
+}
+
+TEST_F(TerminalConsoleTest, OneKeySendsOnlyTheCellsItChanged) {
+  StartProgram();
+  terminal.Take();
+  terminal.Send("\x1b[B");  // Down: the highlight moves from item 1 to item 2
+  ASSERT_TRUE(terminal.WaitFor(" Create New FILE_ID"));
+  terminal.Settle();
+  const std::string update = terminal.Take();
+  EXPECT_NE(update.find(" View File In Zip"), std::string::npos);
+  EXPECT_EQ(update.find("Edit FILE_ID"), std::string::npos) << update;
+  EXPECT_EQ(update.find("Selected Archive"), std::string::npos) << update;
+  EXPECT_EQ(update.find("\u2592"), std::string::npos) << update;
+  EXPECT_LT(update.size(), 200u) << update;
+  terminal.Send("\x1b");
+  EXPECT_EQ(terminal.WaitExit(), 0);
+}
+
+TEST_F(TerminalConsoleTest, GivesTheTerminalBackOnExit) {
+  StartProgram();
+  terminal.Take();
+  terminal.Send("\x1b");
+  EXPECT_EQ(terminal.WaitExit(), 0);
+  const std::string exit = terminal.Take();
+  EXPECT_NE(exit.find(kMetaEscOff), std::string::npos);
+  EXPECT_NE(exit.find(kCursorShown), std::string::npos);
+  EXPECT_NE(exit.find(kAltScreenOff), std::string::npos);
+  const termios after = terminal.Modes();
+  const termios& before = terminal.StartModes();
+  EXPECT_EQ(after.c_lflag, before.c_lflag);
+  EXPECT_EQ(after.c_iflag, before.c_iflag);
+  EXPECT_EQ(after.c_oflag, before.c_oflag);
+  EXPECT_TRUE(after.c_lflag & ICANON);
+}
+
+TEST_F(TerminalConsoleTest, CursorShapeFollowsInsertModeAndIsResetAtExit) {
+  StartProgram();
+  terminal.Send("\x1b[B\r");  // Create New FILE_ID: the description editor
+  ASSERT_TRUE(terminal.WaitFor("\x1b[3 q")) << terminal.Take();  // overwrite: underline
+  terminal.Settle();
+  EXPECT_NE(terminal.Take().find(kCursorShown), std::string::npos);
+  terminal.Send("\x1b[2~");  // Ins
+  ASSERT_TRUE(terminal.WaitFor("\x1b[1 q"));  // insert: block
+  terminal.Settle();
+  terminal.Take();
+  terminal.Send("\x1b");  // leave the editor
+  ASSERT_TRUE(terminal.WaitFor(kCursorHidden));
+  terminal.Settle();
+  terminal.Send("\x1b");  // leave the program
+  EXPECT_EQ(terminal.WaitExit(), 0);
+  EXPECT_NE(terminal.Take().find("\x1b[0 q"), std::string::npos);  // the terminal's own shape
+}
+
+// Exit status and standard error of the program started without a terminal.
+struct Outcome {
+  int status = -1;
+  std::string errors;
+};
+Outcome RunWithoutTerminal(const std::string& env) {
+  const std::string command = "env -i " + env + " " BLURBY_BINARY " </dev/null 2>&1 >/dev/null";
+  Outcome outcome;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return outcome;
+  char buffer[512];
+  while (std::fgets(buffer, sizeof buffer, pipe)) outcome.errors += buffer;
+  const int status = pclose(pipe);
+  outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return outcome;
+}
+
+TEST(TerminalConsole, RefusesToRunWithoutATerminal) {
+  const Outcome outcome = RunWithoutTerminal("TERM=xterm-256color");
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_NE(outcome.errors.find("run it in a terminal"), std::string::npos) << outcome.errors;
+}
+
+TEST_F(TerminalConsoleTest, UnknownTerminalTypeIsAClearError) {
+  ASSERT_TRUE(terminal.Start(BLURBY_BINARY, Env("no-such-terminal"), dir.path()));
+  EXPECT_EQ(terminal.WaitExit(), 1);
+  const std::string output = terminal.Take();
+  EXPECT_NE(output.find("cannot use the terminal type \"no-such-terminal\""), std::string::npos) << output;
+  EXPECT_EQ(output.find(kAltScreenOn), std::string::npos);
+}
+
+}  // namespace
+}  // namespace blurby::test

@@ -1,0 +1,48 @@
+#pragma once
+// A program run on a pseudo-terminal, for tests that look at exactly what a
+// terminal receives from it (the bytes, not a rendered picture).
+#include <termios.h>
+#include <sys/types.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace blurby::test {
+
+class PtyTerminal {
+ public:
+  PtyTerminal() = default;
+  ~PtyTerminal();
+  PtyTerminal(const PtyTerminal&) = delete;
+  PtyTerminal& operator=(const PtyTerminal&) = delete;
+
+  // Starts `program` (no arguments) on a new pseudo-terminal of rows x cols,
+  // with exactly the environment `env` ("NAME=value"), in directory `dir`.
+  bool Start(const std::string& program, const std::vector<std::string>& env,
+             const std::string& dir = ".", int rows = 25, int cols = 80);
+  void Send(std::string_view bytes);
+  // Reads until `text` has arrived (in what Take would return); false after 10 s.
+  bool WaitFor(std::string_view text);
+  // Reads until the terminal has been quiet for a moment: the program waits.
+  void Settle();
+  // Everything received since the last Take.
+  std::string Take();
+  // Waits for the program to end: its exit status, or -1 (killed, or still
+  // running after 10 s).
+  int WaitExit();
+  // The terminal's modes as they are now, and as they were before the start.
+  termios Modes() const;
+  const termios& StartModes() const { return startModes_; }
+
+ private:
+  bool ReadSome(int timeoutMs);
+
+  int master_ = -1;
+  int slave_ = -1;  // kept open to read the modes after the program ended
+  pid_t pid_ = -1;
+  std::string received_;
+  termios startModes_{};
+};
+
+}  // namespace blurby::test
