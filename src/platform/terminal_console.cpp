@@ -103,7 +103,8 @@ int EscapeDelayMs() {
 
 struct TerminalConsole::State {
   SCREEN* screen = nullptr;
-  bool open = false;
+  bool open = false;   // curses is running
+  bool ready = false;  // ... and the terminal fully set up
   bool utf8 = false;
   ColourPlan plan;
   std::array<wchar_t, 256> glyph{};      // Unicode glyph of each code page 437 byte
@@ -160,6 +161,11 @@ bool TerminalConsole::State::Start(std::string& error) {
   }
   set_term(screen);
   open = true;
+  if (Capability("cup") == nullptr) {
+    error = std::string("the terminal type \"") + term +
+            "\" cannot place the cursor, which a full-screen program needs";
+    return false;  // Open stops curses again
+  }
   raw();
   noecho();
   nonl();
@@ -205,6 +211,7 @@ bool TerminalConsole::State::Start(std::string& error) {
   restore += WithoutPadding(Capability("rmcup"));
   if (!alternateScreen) restore += "\r\n";
   SetTerminalRestoreBytes(restore);
+  ready = true;
   return true;
 }
 
@@ -212,14 +219,17 @@ void TerminalConsole::State::Stop() {
   if (!open) return;
   open = false;
   DisarmTerminalRestore();
-  if (!alternateScreen) {
-    // Nothing to switch back to: at least leave a clean screen.
-    werase(stdscr);
-    wrefresh(stdscr);
+  if (ready) {
+    ready = false;
+    if (!alternateScreen) {
+      // Nothing to switch back to: at least leave a clean screen.
+      werase(stdscr);
+      wrefresh(stdscr);
+    }
+    if (setCursorStyle && cursorStyleUsed) SendControl(tiparm(setCursorStyle, kStyleDefault));
+    SendControl(kMetaSendsEscapeOff);
+    curs_set(1);
   }
-  if (setCursorStyle && cursorStyleUsed) SendControl(tiparm(setCursorStyle, kStyleDefault));
-  SendControl(kMetaSendsEscapeOff);
-  curs_set(1);
   endwin();
   delscreen(screen);
   screen = nullptr;

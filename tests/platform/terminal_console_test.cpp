@@ -133,5 +133,13 @@ TEST_F(TerminalConsoleTest, UnknownTerminalTypeIsAClearError) {
   EXPECT_EQ(output.find(kAltScreenOn), std::string::npos);
 }
 
+TEST_F(TerminalConsoleTest, TerminalWithoutCursorAddressingIsAClearError) {
+  ASSERT_TRUE(terminal.Start(BLURBY_BINARY, Env("dumb"), dir.path()));
+  EXPECT_EQ(terminal.WaitExit(), 1);
+  const std::string output = terminal.Take();
+  EXPECT_NE(output.find("\"dumb\" cannot place the cursor"), std::string::npos) << output;
+  EXPECT_TRUE(terminal.Modes().c_lflag & ICANON);
+}
+
 }  // namespace
 }  // namespace blurby::test
