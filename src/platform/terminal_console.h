@@ -37,9 +37,8 @@ class TerminalConsole final : public Console {
   void BeginChildProgram() override;
   void EndChildProgram() override;
 
-  struct State;
-
  private:
+  struct State;
   TerminalConsole();
   std::unique_ptr<State> state_;
 };
