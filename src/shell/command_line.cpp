@@ -15,9 +15,9 @@ constexpr const char* kUsage =
     "A full-screen FILE_ID.DIZ utility for ZIP and ARJ archives. Run it in the\n"
     "directory that holds your archives; it needs a terminal of at least 80 x 25.\n"
     "\n"
-    "  --help       show this text and exit\n"
-    "  --version    show the version and exit\n"
-    "  --list ARCHIVE  print the archive's members (name, size, date) and exit\n";
+    "  --help           show this text and exit\n"
+    "  --version        show the version and exit\n"
+    "  --list ARCHIVE   print the archive's members (name, size, date) and exit\n";
 }  // namespace
 
 int RunCommandLine(int argc, char** argv) {
