@@ -113,9 +113,7 @@ bool InsertIntoArchive(const std::string& archive) {
     ShowFailure(command, outcome);
     return false;
   }
-  OpenMessage("FILE_ID.DIZ inserted into " + archive + " - Any Key To Continue");
-  WaitKey();
-  CloseMessage();
+  AcknowledgeMessage("FILE_ID.DIZ inserted into " + archive + " - Any Key To Continue");
   return true;
 }
 

@@ -4,26 +4,17 @@
 
 #include "diz/archiver_commands.h"
 #include "diz/description_editor.h"
-#include "diz/pick_archive.h"
+#include "diz/pick_described_archive.h"
 #include "diz/read_description.h"
 #include "diz/write_description.h"
-#include "services/keyboard.h"
 #include "shell/message_box.h"
-#include "viewer/archive_contents.h"
 
 namespace blurby {
 
 void EditArchiveDescription() {
-  const PickedArchive picked = PickArchive();
-  if (picked.cancelled) return;
-  const std::string& archive = picked.name;
-  const ContentsResult contents = FindDescriptionIn(archive);
-  if (contents.failed) return;  // the reader has said so
-  if (!contents.hasDescription) {
-    Beep();
-    ShowTimedMessage(std::string(kDescriptionFile) + " Doesn't exist in this archive ...");
-    return;
-  }
+  const auto picked = PickDescribedArchive({"FILE_ID.DIZ Doesn't exist in this archive ...", true});
+  if (!picked) return;
+  const std::string& archive = *picked;
   // A failed extraction has shown its box; editing blank lines now would put
   // a new description over the archive's own.
   if (!ExtractFromArchive(archive, std::string(kDescriptionFile))) return;
@@ -33,9 +24,7 @@ void EditArchiveDescription() {
   if (!SaveDescription(lines)) return;
   // A failed insert has shown its box and kept FILE_ID.DIZ.
   if (!InsertIntoArchive(archive)) return;
-  OpenMessage(std::string(kDescriptionFile) + " Updated in " + archive + " - Any Key For Menu.");
-  WaitKey();
-  CloseMessage();
+  AcknowledgeMessage(std::string(kDescriptionFile) + " Updated in " + archive + " - Any Key For Menu.");
 }
 
 }  // namespace blurby

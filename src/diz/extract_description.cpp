@@ -1,27 +1,16 @@
 #include "diz/extract_description.h"
 
 #include "diz/archiver_commands.h"
-#include "diz/pick_archive.h"
-#include "services/keyboard.h"
+#include "diz/pick_described_archive.h"
 #include "shell/message_box.h"
-#include "viewer/archive_contents.h"
 
 namespace blurby {
 
 void ExtractDescription() {
-  const std::string description(kDescriptionFile);
-  const PickedArchive archive = PickArchive();
-  if (archive.cancelled) return;
-  const ContentsResult contents = FindDescriptionIn(archive.name);
-  if (contents.failed) return;  // the reader has said so
-  if (!contents.hasDescription) {
-    ShowTimedMessage(description + " Doesn't exist in this archive.");
-    return;
-  }
-  if (!ExtractFromArchive(archive.name, description)) return;  // its error box has been shown
-  OpenMessage(description + " Extracted from " + archive.name + " - Any Key For Menu.");
-  WaitKey();
-  CloseMessage();
+  const auto archive = PickDescribedArchive({"FILE_ID.DIZ Doesn't exist in this archive."});
+  if (!archive) return;
+  if (!ExtractFromArchive(*archive, std::string(kDescriptionFile))) return;  // its error box has been shown
+  AcknowledgeMessage("FILE_ID.DIZ Extracted from " + *archive + " - Any Key For Menu.");
 }
 
 }  // namespace blurby

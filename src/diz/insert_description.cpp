@@ -17,9 +17,7 @@ void InsertDescription() {
   const PickedArchive archive = PickArchive();
   if (archive.cancelled) return;
   if (!InsertIntoArchive(archive.name)) return;  // its error box has been shown
-  OpenMessage(description + " Inserted into " + archive.name + " - Any Key For Menu.");
-  WaitKey();
-  CloseMessage();
+  AcknowledgeMessage(description + " Inserted into " + archive.name + " - Any Key For Menu.");
 }
 
 }  // namespace blurby

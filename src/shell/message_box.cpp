@@ -42,6 +42,12 @@ void MessageBox(int action, std::string_view text, int seconds, int attr) {
   }
 }
 
+void AcknowledgeMessage(std::string_view text) {
+  OpenMessage(text);
+  WaitKey();
+  CloseMessage();
+}
+
 void ResetMessageBox() { Last() = LastBox{}; }
 
 }  // namespace blurby

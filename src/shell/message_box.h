@@ -16,6 +16,8 @@ void MessageBox(int action, std::string_view text, int seconds, int attr);
 inline void ShowTimedMessage(std::string_view text) { MessageBox(1, text, 3, kMessageAttr); }
 inline void OpenMessage(std::string_view text) { MessageBox(1, text, 0, kMessageAttr); }
 inline void CloseMessage() { MessageBox(0, "", 0, kMessageAttr); }
+// A result the user acknowledges: shown until a key typed after it appeared.
+void AcknowledgeMessage(std::string_view text);
 
 void ResetMessageBox();
 

@@ -1,0 +1,23 @@
+#include "diz/pick_described_archive.h"
+
+#include "diz/pick_archive.h"
+#include "services/keyboard.h"
+#include "shell/message_box.h"
+#include "viewer/archive_contents.h"
+
+namespace blurby {
+
+std::optional<std::string> PickDescribedArchive(const MissingDescriptionNotice& notice) {
+  PickedArchive picked = PickArchive();
+  if (picked.cancelled) return std::nullopt;
+  const ContentsResult contents = FindDescriptionIn(picked.name);
+  if (contents.failed) return std::nullopt;  // the reader has said so
+  if (!contents.hasDescription) {
+    if (notice.beep) Beep();
+    ShowTimedMessage(notice.text);
+    return std::nullopt;
+  }
+  return std::move(picked.name);
+}
+
+}  // namespace blurby

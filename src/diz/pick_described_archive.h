@@ -1,0 +1,20 @@
+#pragma once
+// The start of every workflow that works on an archive's FILE_ID.DIZ: choose
+// an archive and make sure it holds one.
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace blurby {
+
+struct MissingDescriptionNotice {
+  std::string_view text;  // shown for 3 seconds after the archive name check fails
+  bool beep = false;
+};
+
+// The chosen archive's name, or nothing when the user cancelled, the archive
+// could not be read (the reader has said so) or it holds no FILE_ID.DIZ (the
+// notice has been shown).
+std::optional<std::string> PickDescribedArchive(const MissingDescriptionNotice& notice);
+
+}  // namespace blurby
