@@ -74,6 +74,16 @@ WindowRead ReadWindowAt(int handle, std::int64_t offset) {
   return result;
 }
 
+// The file ended inside this header's name: the space fill would stand in
+// for the name, so the header is taken for a bad one and the walk ends there
+// (a cut end marker or deleted entry would otherwise be listed as a member).
+bool NameCutByEndOfFile(ArchiveType type, const HeaderWindow& window) {
+  if (window.size >= kHeaderWindowSize) return false;
+  const MemberName name = MemberNameOf(type, window);
+  const int wanted = name.length < 0 ? kPatternWidth : name.length;
+  return static_cast<int>(name.stored.size()) < wanted;
+}
+
 bool CurrentMemberMatches(std::string_view pattern) {
   MemberName name = GetMemberName();
   if (name.length == 0) return false;
@@ -138,6 +148,7 @@ int FindFirstMember(std::string_view archiveName, std::string_view pattern) {
     }
   }
 
+  if (status == kStatusFound && NameCutByEndOfFile(type, first.window)) status = kStatusNoMember;
   if (status == kStatusFound) {
     SetArchiveState(ArchiveState{handle, type, searchPattern, first.window});
     SeekTo(handle, static_cast<std::int32_t>(current + 1));
@@ -167,7 +178,8 @@ void FindNextMember(int& status) {
     }
     WindowRead read = ReadWindowAt(handle, next);
     status = read.status;
-    if (!PassesEndOfDirectoryCheck(type, read.window)) status = kStatusNoMember;
+    if (!PassesEndOfDirectoryCheck(type, read.window) || NameCutByEndOfFile(type, read.window))
+      status = kStatusNoMember;
     if (status == kStatusFound) {
       reader.archive.header = read.window;
       SeekTo(handle, static_cast<std::int32_t>(next + 1));
