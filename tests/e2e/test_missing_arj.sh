@@ -1,0 +1,4 @@
+#!/usr/bin/env bash
+# The "doesn't exist" paths of menu items 1-6 with ARJ archives (see missing_paths.sh).
+TYPE=ARJ
+source "$(dirname "${BASH_SOURCE[0]}")/missing_paths.sh"
