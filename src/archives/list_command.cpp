@@ -1,23 +1,32 @@
 #include "archives/list_command.h"
 
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "archives/archive_entries.h"
 #include "archives/entry_format.h"
+#include "platform/cp437.h"
 
 namespace blurby {
 
 namespace {
 
-// Member names come from the archive: control characters would reach the
-// user's terminal as commands, so they are shown as "?".
-void AppendListLine(std::string& text, std::string line) {
-  while (!line.empty() && line.back() == ' ') line.pop_back();
-  for (char& c : line) {
-    unsigned char byte = static_cast<unsigned char>(c);
-    if (byte < 32 || byte == 127) c = '?';
+// Member names come from the archive: control characters (C1 ones too,
+// which 8-bit terminals obey) would reach the user's terminal as commands,
+// and bytes that are not UTF-8 as garbage, so each of them is shown as "?".
+bool Printable(char32_t cp) { return cp >= 32 && cp != 127 && !(cp >= 0x80 && cp <= 0x9F); }
+
+void AppendListLine(std::string& text, std::string_view line) {
+  while (!line.empty() && line.back() == ' ') line.remove_suffix(1);
+  for (std::size_t pos = 0; pos < line.size();) {
+    const std::optional<char32_t> cp = platform::DecodeUtf8(line, pos);
+    if (cp && Printable(*cp)) {
+      platform::AppendUtf8(text, *cp);
+    } else {
+      text += '?';
+    }
   }
-  text += line;
   text += '\n';
 }
 
