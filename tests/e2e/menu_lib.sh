@@ -122,9 +122,9 @@ menu_expect_snapshot() {
 }
 
 # fake_archiver TOOL: $E2E_HOME/bin/TOOL runs the real TOOL, except that
-#   $E2E_HOME/fail-TOOL makes it fail: error output, status 12, a half-written
-#     file under the name of its last argument when that is FILE_ID.DIZ or
-#     README.TXT (an extraction cut short), the archive untouched;
+#   $E2E_HOME/fail-TOOL makes it fail: error output, status 12, the archive
+#     untouched; an extraction (unzip, arj e) of FILE_ID.DIZ or README.TXT
+#     leaves half a file of that name;
 #   $E2E_HOME/hang-TOOL makes it write its pid to $E2E_HOME/TOOL.pid and wait
 #     (in a child process of its own, as a real archiver's helpers would) for
 #     $E2E_HOME/go-TOOL before it runs the real one.
@@ -136,7 +136,9 @@ fake_archiver() {
 home='$E2E_HOME'
 if [ -e "\$home/fail-$tool" ]; then
   for last; do :; done
-  case "\$last" in FILE_ID.DIZ|README.TXT) printf 'half' >"\$last" ;; esac
+  case "$tool \$1" in
+    "unzip "*|"arj e") case "\$last" in FILE_ID.DIZ|README.TXT) printf 'half' >"\$last" ;; esac ;;
+  esac
   echo "$tool: simulated failure: disk full" >&2
   exit 12
 fi
