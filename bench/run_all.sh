@@ -18,10 +18,7 @@ REPS=3          # Google Benchmark repetitions; the median is shown
 
 # --- build ------------------------------------------------------------------
 if [[ ! -f $build/CMakeCache.txt ]]; then
-  # GCC 12 at -O3 reports false -Wrestrict overlaps inside std::string's
-  # operator+; it changes no code, so it is not made an error here.
-  cmake -S "$repo" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBLURBY_BENCH=ON \
-    -DCMAKE_CXX_FLAGS=-Wno-restrict >&2
+  cmake -S "$repo" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBLURBY_BENCH=ON >&2
 fi
 build_type=$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$build/CMakeCache.txt")
 [[ $build_type == Release ]] || echo "note: $build is a '$build_type' build, not Release" >&2
