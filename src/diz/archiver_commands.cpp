@@ -3,6 +3,7 @@
 #include "diz/set_aside.h"
 #include "platform/dos_files.h"
 #include "platform/file_moves.h"
+#include "platform/signal_cleanup.h"
 #include "services/delete_file.h"
 #include "services/keyboard.h"
 #include "shell/default_archive.h"
@@ -101,6 +102,7 @@ bool InsertIntoArchive(const std::string& archive) {
   const platform::ResolvedName onDisk = platform::ResolveFileName(description);
   const bool respelled = onDisk.missingError == 0 && onDisk.path != description &&
                          platform::MoveFileTo(onDisk.path, description) == 0;
+  if (respelled) platform::RememberMove(description, onDisk.path);
   const ArchiverCommand command = InsertCommand(ArchiverFor(DefaultExt()), archive);
   const CommandOutcome outcome = RunCommand(command);
   if (outcome.succeeded()) {
@@ -108,6 +110,7 @@ bool InsertIntoArchive(const std::string& archive) {
   } else if (respelled) {
     platform::MoveFileTo(description, onDisk.path);
   }
+  if (respelled) platform::ForgetMove(description);
   CloseMessage();
   if (!outcome.succeeded()) {
     ShowFailure(command, outcome);

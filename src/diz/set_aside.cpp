@@ -2,6 +2,7 @@
 
 #include "platform/dos_files.h"
 #include "platform/file_moves.h"
+#include "platform/signal_cleanup.h"
 
 namespace blurby {
 
@@ -26,6 +27,8 @@ SetAsideFile SetAside(std::string_view name) {
   aside.realName = existing;
   if (auto hidden = platform::MoveToHiddenName(existing)) {
     aside.asideName = *hidden;
+    // Should the program be ended before it is put back or dropped.
+    platform::RememberMove(aside.asideName, aside.realName);
   } else {
     aside.failed = true;
   }
@@ -40,11 +43,15 @@ bool PutBack(const SetAsideFile& aside) {
     const std::string replacement = ExistingFile(aside.realName);
     if (replacement.empty() || platform::RemoveOwnFile(replacement) != 0) break;
   }
-  return platform::MoveFileTo(aside.asideName, aside.realName) == 0;
+  const bool back = platform::MoveFileTo(aside.asideName, aside.realName) == 0;
+  platform::ForgetMove(aside.asideName);
+  return back;
 }
 
 void DropSetAside(const SetAsideFile& aside) {
-  if (aside.holdsFile()) platform::RemoveOwnFile(aside.asideName);
+  if (!aside.holdsFile()) return;
+  platform::RemoveOwnFile(aside.asideName);
+  platform::ForgetMove(aside.asideName);
 }
 
 }  // namespace blurby

@@ -1,6 +1,7 @@
 #include "platform/child_process.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -9,6 +10,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+
+#include "platform/signal_cleanup.h"
 
 extern char** environ;
 
@@ -40,6 +43,27 @@ std::string DrainPipe(int fd) {
     kept.append(buffer, std::min(room, static_cast<std::size_t>(got)));
   }
   return kept;
+}
+
+class SpawnAttributes {
+ public:
+  SpawnAttributes() { posix_spawnattr_init(&attributes_); }
+  ~SpawnAttributes() { posix_spawnattr_destroy(&attributes_); }
+  SpawnAttributes(const SpawnAttributes&) = delete;
+  SpawnAttributes& operator=(const SpawnAttributes&) = delete;
+  posix_spawnattr_t* get() { return &attributes_; }
+
+ private:
+  posix_spawnattr_t attributes_{};
+};
+
+// The signals that end the program and, through signal_cleanup.h, the child:
+// held back from spawning until the child is watched.
+sigset_t EndingSignals() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) sigaddset(&set, sig);
+  return set;
 }
 
 class SpawnActions {
@@ -106,8 +130,20 @@ ChildResult RunChild(const std::string& program, const std::vector<std::string>&
   for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
   argv.push_back(nullptr);
 
+  // A signal that ends the program while the child runs ends the child too:
+  // it must not go on changing files after the program has put them back.
+  const sigset_t ending = EndingSignals();
+  sigset_t previousMask;
+  pthread_sigmask(SIG_BLOCK, &ending, &previousMask);
+  SpawnAttributes attributes;
+  posix_spawnattr_setsigmask(attributes.get(), &previousMask);
+  posix_spawnattr_setflags(attributes.get(), POSIX_SPAWN_SETSIGMASK);
+
   pid_t child = 0;
-  const int spawnError = posix_spawn(&child, path.c_str(), actions.get(), nullptr, argv.data(), environ);
+  const int spawnError =
+      posix_spawn(&child, path.c_str(), actions.get(), attributes.get(), argv.data(), environ);
+  if (spawnError == 0) WatchChild(child);
+  pthread_sigmask(SIG_SETMASK, &previousMask, nullptr);
   close(errorPipe[1]);
   if (spawnError != 0) {
     close(errorPipe[0]);
@@ -117,6 +153,12 @@ ChildResult RunChild(const std::string& program, const std::vector<std::string>&
   result.errorOutput = DrainPipe(errorPipe[0]);
   close(errorPipe[0]);
 
+  // Ended but not yet reaped, its number cannot go to another process while
+  // the signal handler may still send to it.
+  siginfo_t ended{};
+  while (waitid(P_PID, static_cast<id_t>(child), &ended, WEXITED | WNOWAIT) < 0 && errno == EINTR) {
+  }
+  ForgetChild();
   int status = 0;
   while (waitpid(child, &status, 0) < 0) {
     if (errno != EINTR) return result;

@@ -7,6 +7,8 @@
 #include <array>
 #include <cstring>
 
+#include "platform/signal_cleanup.h"
+
 namespace blurby::platform {
 
 namespace {
@@ -46,6 +48,9 @@ void RestoreNow() {
 }
 
 extern "C" void OnFatalSignal(int sig) {
+  // The running archiver and the files set aside first: the program is
+  // about to end and must not leave them half done.
+  CleanUpForSignal();
   RestoreState& state = State();
   if (state.armed) {
     state.armed = false;

@@ -8,9 +8,10 @@
 namespace blurby::platform {
 
 // From now on SIGTERM, SIGHUP, SIGINT, SIGQUIT and the crash signals (SEGV,
-// BUS, FPE, ILL, ABRT) first write the restore bytes to `outputFd` and put
-// the terminal modes `shellModes` back on `inputFd`, then take their previous
-// action (normally the default one: the program ends). Signals that were
+// BUS, FPE, ILL, ABRT) first run CleanUpForSignal (signal_cleanup.h), then
+// write the restore bytes to `outputFd` and put the terminal modes
+// `shellModes` back on `inputFd`, then take their previous action
+// (normally the default one: the program ends). Signals that were
 // being ignored stay ignored. Arm before curses starts, so that curses keeps
 // its own handlers for these signals out of the way.
 void ArmTerminalRestore(int outputFd, int inputFd, const termios& shellModes);

@@ -2,6 +2,7 @@
 
 #include "archives/archive_reader.h"
 #include "platform/dos_files.h"
+#include "platform/signal_cleanup.h"
 #include "platform/video.h"
 #include "services/file_error.h"
 #include "services/text_memory.h"
@@ -24,6 +25,7 @@ void ResetProgramState() {
   ResetLastFileError();
   ResetTextMemory();
   ResetSearchText();
+  platform::ResetSignalCleanup();
   // Modules with program-wide state add their reset here.
 }
 

@@ -1,0 +1,113 @@
+#include "platform/signal_cleanup.h"
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <time.h>
+
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <cstdio>  // rename
+#include <cstring>
+
+namespace blurby::platform {
+
+namespace {
+
+constexpr std::size_t kMaxMoves = 4;
+constexpr std::size_t kMaxName = 4096;
+constexpr int kGraceSteps = 200;  // of 10 ms: how long an archiver may take to stop
+constexpr long kStepNanoseconds = 10'000'000;
+
+// Plain buffers only: the signal handler reads them. A slot's names are
+// complete before `used` says so, and `used` goes first when it is dropped.
+struct Move {
+  volatile sig_atomic_t used = 0;
+  char from[kMaxName] = {};
+  char to[kMaxName] = {};
+};
+
+struct CleanupState {
+  volatile sig_atomic_t child = 0;
+  volatile sig_atomic_t running = 0;
+  std::array<Move, kMaxMoves> moves{};
+};
+
+CleanupState& State() {
+  static CleanupState state;
+  return state;
+}
+
+bool Fits(std::string_view name) { return !name.empty() && name.size() < kMaxName; }
+
+void Copy(char* out, std::string_view name) {
+  std::memcpy(out, name.data(), name.size());
+  out[name.size()] = '\0';
+}
+
+void EndChild(pid_t child) {
+  kill(child, SIGTERM);
+  const timespec step{0, kStepNanoseconds};
+  for (int i = 0; i < kGraceSteps; ++i) {
+    const pid_t done = waitpid(child, nullptr, WNOHANG);
+    if (done == child || done < 0) return;  // ended, or not ours to wait for
+    nanosleep(&step, nullptr);
+  }
+  kill(child, SIGKILL);
+  while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+  }
+}
+
+}  // namespace
+
+void WatchChild(pid_t child) { State().child = static_cast<sig_atomic_t>(child); }
+
+void ForgetChild() { State().child = 0; }
+
+bool RememberMove(std::string_view from, std::string_view to) {
+  if (!Fits(from) || !Fits(to)) return false;
+  for (Move& move : State().moves) {
+    if (move.used) continue;
+    Copy(move.from, from);
+    Copy(move.to, to);
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    move.used = 1;
+    return true;
+  }
+  return false;
+}
+
+void ForgetMove(std::string_view from) {
+  for (Move& move : State().moves) {
+    if (move.used && from == move.from) {
+      move.used = 0;
+      return;
+    }
+  }
+}
+
+void CleanUpForSignal() {
+  CleanupState& state = State();
+  if (state.running) return;  // a signal inside the cleanup: leave it be
+  state.running = 1;
+  const auto child = static_cast<pid_t>(state.child);
+  if (child > 0) {
+    state.child = 0;
+    EndChild(child);
+  }
+  for (Move& move : state.moves) {
+    if (!move.used) continue;
+    move.used = 0;
+    ::rename(move.from, move.to);
+  }
+  state.running = 0;
+}
+
+void ResetSignalCleanup() {
+  CleanupState& state = State();
+  state.child = 0;
+  state.running = 0;
+  for (Move& move : state.moves) move.used = 0;
+}
+
+}  // namespace blurby::platform

@@ -1,0 +1,31 @@
+#pragma once
+// What a fatal signal still does before the program ends, so that ending it
+// midway (SIGTERM, a hang-up, a crash) changes none of the user's files: the
+// archiver that is running is ended and waited for, and files set aside are
+// moved back under their names. The terminal's signal handler calls
+// CleanUpForSignal.
+#include <sys/types.h>
+
+#include <string_view>
+
+namespace blurby::platform {
+
+// The child program now running; 0 for none.
+void WatchChild(pid_t child);
+void ForgetChild();
+
+// A file now at `from` that belongs at `to` (a file set aside, a file given
+// another spelling): a fatal signal renames it back, replacing whatever then
+// has the name `to`. A few at a time; false when there is no room (then the
+// move is simply not undone).
+bool RememberMove(std::string_view from, std::string_view to);
+void ForgetMove(std::string_view from);
+
+// Sends the child SIGTERM (SIGKILL when it has not ended after two seconds),
+// reaps it, then undoes the remembered moves. Only
+// async-signal-safe calls; does nothing when it is already running.
+void CleanUpForSignal();
+
+void ResetSignalCleanup();
+
+}  // namespace blurby::platform
