@@ -99,11 +99,15 @@ bool FindNextMatch(ViewerState& state) {
     p.column = FindFrom(p.lineText.text, searchText, p.column + 1);
     if (p.column != 0) return true;
     ++p.line;
+    // Tested before a wrap can take the line back to 1: a continued search
+    // that starts on the index's last line would otherwise never pass it.
+    bool pastStart = p.wrapped && p.line > p.startLine;
     if (state.indexComplete && (p.line > state.indexedLines || p.line > kLastShownLine)) {
       p.wrapped = true;
       p.line = 1;
     }
-    if (p.wrapped && p.line > p.startLine && !p.hit) return true;
+    pastStart = pastStart || (p.wrapped && p.line > p.startLine);
+    if (pastStart && !p.hit) return true;
   }
 }
 

@@ -14,10 +14,13 @@
 #include <string>
 #include <string_view>
 
+#include "platform/clock.h"
 #include "platform/dos_files.h"
+#include "platform/headless_console.h"
 #include "services/file_error.h"
 #include "services/text_file.h"
 #include "services/text_memory.h"
+#include "viewer/viewer_search.h"
 #include "viewer/viewer_state.h"
 #include "viewer/viewer_steps.h"
 
@@ -159,17 +162,37 @@ void ReadAllLines(std::string_view file, int handle, std::size_t size, std::int3
   blurby::ResetTextMemory();
 }
 
-// The text memory the window's rows hold.
-std::int64_t RowsHeld(const blurby::ViewerState& state) {
-  std::int64_t held = 0;
+// The text memory the window's rows and the search's line hold.
+std::int64_t TextHeld(const blurby::ViewerState& state) {
+  std::int64_t held = state.search.lineText.memory.held();
   for (const blurby::TextMemoryLease& row : state.rowMemory) held += row.held();
   return held;
+}
+
+// The search prompt answered with up to four bytes of the file (made
+// printable), so that texts that occur are searched for as well as others.
+void ScriptSearch(blurby::platform::HeadlessConsole& console, std::string_view file, unsigned seed) {
+  const std::size_t length = 1 + seed % 4;
+  const std::size_t from = file.empty() ? 0 : (seed >> 2) % file.size();
+  for (std::size_t i = 0; i < length; ++i) {
+    unsigned char ch = from + i < file.size() ? static_cast<unsigned char>(file[from + i]) : 'a';
+    if (ch < 32 || ch > 126) ch = static_cast<unsigned char>('a' + ch % 26);
+    console.Press({ch, 0});
+  }
+  console.Press({13, 0});
 }
 
 // The viewer's steps in an order drawn from `seed`, over the same file: each
 // step either succeeds with the rows holding exactly their texts' memory and
 // the window inside the index, or stops with 14 and the viewer closes.
-void BrowseFile(int handle, unsigned seed, std::int32_t freeBytes) {
+void BrowseFile(std::string_view file, int handle, unsigned seed, std::int32_t freeBytes) {
+  // The search asks for its text and may show a timed box: a scripted
+  // keyboard and a clock that does not wait.
+  blurby::platform::HeadlessConsole console;
+  blurby::platform::FakeClock clock;
+  blurby::platform::SetActiveConsole(&console);
+  blurby::platform::SetActiveClock(&clock);
+  blurby::ResetSearchText();
   blurby::ResetTextMemory();
   Check(blurby::ReserveTextMemory(blurby::kTextMemoryBytes - freeBytes));
   {
@@ -182,17 +205,25 @@ void BrowseFile(int handle, unsigned seed, std::int32_t freeBytes) {
     state.handle = handle;
     blurby::FileSeek(handle, 0);
     bool open = blurby::FillWindow(state);
+    // As the viewer's key loop: while the index is incomplete one line is
+    // indexed before every poll of the keyboard (some polls find no key).
     for (int step = 0; open && step < 24; ++step) {
       seed = seed * 1103515245u + 12345u;
+      for (unsigned idle = 0; open && !state.indexComplete && idle <= (seed >> 28); ++idle)
+        open = blurby::IndexNextLine(state);
+      if (!open) break;
       switch ((seed >> 16) % 9) {
-        case 0: open = blurby::IndexNextLine(state); break;
-        case 1: open = blurby::ScrollDown(state); break;
-        case 2: open = blurby::ScrollUp(state); break;
-        case 3: open = blurby::PageDown(state); break;
-        case 4: open = blurby::PageUp(state); break;
-        case 5: open = blurby::GoHome(state); break;
-        case 6: open = blurby::GoEnd(state); break;
-        case 7: blurby::ScrollRight(state); break;
+        case 0: open = blurby::ScrollDown(state); break;
+        case 1: open = blurby::ScrollUp(state); break;
+        case 2: open = blurby::PageDown(state); break;
+        case 3: open = blurby::PageUp(state); break;
+        case 4: open = blurby::GoHome(state); break;
+        case 5: open = blurby::GoEnd(state); break;
+        case 6: blurby::ScrollRight(state); break;
+        case 7:
+          ScriptSearch(console, file, seed >> 8);
+          open = blurby::SearchInViewer(state);
+          break;
         default: blurby::ScrollLeft(state); break;
       }
       if (!open) break;
@@ -203,12 +234,14 @@ void BrowseFile(int handle, unsigned seed, std::int32_t freeBytes) {
       Check(state.leftColumn >= 1 && state.leftColumn <= state.longestLine + 1);
       for (std::size_t r = 0; r < state.windowLines.size(); ++r)
         Check(state.rowMemory[r].held() == static_cast<std::int64_t>(state.windowLines[r].size()));
-      Check(blurby::FreeTextMemory() == freeBytes - RowsHeld(state));
+      Check(blurby::FreeTextMemory() == freeBytes - TextHeld(state));
     }
     if (!open) Check(blurby::LastFileError() == kOutOfTextMemory);
   }
   Check(blurby::FreeTextMemory() == freeBytes);
   blurby::ResetTextMemory();
+  blurby::platform::SetActiveConsole(nullptr);
+  blurby::platform::SetActiveClock(nullptr);
 }
 
 }  // namespace
@@ -230,7 +263,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   ReadAllPieces(file, handle, pieceSize);
   ReadAllPieces(file, handle, blurby::kReadPieceBytes);
   ReadAllLines(file, handle, lineBuffer, freeBytes);
-  BrowseFile(handle, data[1] >> 1, freeBytes + 4096);
+  BrowseFile(file, handle, data[1] >> 1, freeBytes + 4096);
 
   blurby::FileClose(handle);
   Check(blurby::LastFileError() == 0);
