@@ -1,5 +1,6 @@
-// The inputs kept from fuzzing the archive reader (tests/fuzz/regressions/fuzz_archive_reader/),
-// replayed through the fuzz target's own checks in the normal suite.
+// The inputs kept from fuzzing the archive reader
+// (tests/fuzz/regressions/fuzz_archive_reader/), replayed through the fuzz target's own
+// checks in the normal suite.
 #include <gtest/gtest.h>
 
 #include "support/fuzz_regressions.h"

@@ -1,5 +1,6 @@
 // The inputs kept from fuzzing the key decoder
-// (tests/fuzz/regressions/fuzz_key_decoder/), replayed through the fuzz target's own checks in the normal suite.
+// (tests/fuzz/regressions/fuzz_key_decoder/), replayed through the fuzz target's own
+// checks in the normal suite.
 #include <gtest/gtest.h>
 
 #include "support/fuzz_regressions.h"

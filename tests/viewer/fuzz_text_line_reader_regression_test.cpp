@@ -1,5 +1,6 @@
 // The inputs kept from fuzzing the line reader and the viewer's steps
-// (tests/fuzz/regressions/fuzz_text_line_reader/), replayed through the fuzz target's own checks in the normal suite.
+// (tests/fuzz/regressions/fuzz_text_line_reader/), replayed through the fuzz target's own
+// checks in the normal suite.
 #include <gtest/gtest.h>
 
 #include "support/fuzz_regressions.h"
