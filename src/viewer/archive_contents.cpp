@@ -1,7 +1,6 @@
 #include "viewer/archive_contents.h"
 
 #include <algorithm>
-#include <cctype>
 #include <string_view>
 #include <vector>
 
@@ -11,6 +10,7 @@
 #include "services/pick_list.h"
 #include "shell/popup_window.h"
 #include "shell/status_line.h"
+#include "viewer/ascii_capitals.h"
 
 namespace blurby {
 
@@ -25,12 +25,11 @@ constexpr int kHighlightAttr = 79;
 constexpr std::string_view kDescriptionName = "FILE_ID.DIZ";
 
 // A stored name as the program compares and returns it: trailing spaces and
-// NULs removed, in capitals.
+// NULs removed, a-z in capitals. Only those letters: the file an extraction
+// makes is found again by a-z case alone, whatever the locale's letters are.
 std::string MemberKey(std::string_view name) {
   const std::size_t end = name.find_last_not_of(std::string_view(" \0", 2));
-  std::string key(end == std::string_view::npos ? std::string_view{} : name.substr(0, end + 1));
-  for (char& c : key) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return key;
+  return AsciiCapitals(end == std::string_view::npos ? std::string_view{} : name.substr(0, end + 1));
 }
 
 bool HoldsDescription(const std::vector<ArchiveEntry>& entries) {

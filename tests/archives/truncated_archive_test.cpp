@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <algorithm>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -94,6 +95,9 @@ struct TruncationCase {
   std::function<std::string()> bytes;  // for byte builders
   const char* command = nullptr;       // for archivers: makes `archive` from A.TXT, BB.DOC, C
 };
+
+// Test names show the label, not the bytes of the case.
+void PrintTo(const TruncationCase& c, std::ostream* out) { *out << c.label; }
 
 std::string ArcWithMethod1First() {
   const std::vector<PlainMember> members = ThreeMembers();
