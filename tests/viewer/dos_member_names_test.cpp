@@ -28,7 +28,8 @@ TEST_F(DosMemberNamesTest, ViewingFailsWithABoxAndLeavesNothingBehind) {
   TempDir::WriteFile("\x82T\x82.TXT", "the user's own\r\n");
   harness.Keys({keys::Enter, keys::Enter});
   ViewFileInArchive();
-  EXPECT_EQ(ShownMessages(harness.console()), std::vector<std::string>{kViewerFailureText});
+  EXPECT_EQ(ShownMessages(harness.console()),
+            (std::vector<std::string>{"\x82T\x82.TXT could not be extracted from FILES.ZIP", kViewerFailureText}));
   EXPECT_EQ(LastFrameWith(harness.console(), 8, "[ \x82T\x82.TXT ]"), nullptr) << "never viewed";
   EXPECT_EQ(FilesHere(), (std::vector<std::string>{"FILES.ZIP", "\x82T\x82.TXT"}));
   EXPECT_EQ(TempDir::ReadFile("\x82T\x82.TXT"), "the user's own\r\n");
