@@ -81,13 +81,17 @@ e2e_start_shell() {
   e2e_wait_for 'e2e$' || e2e_finish
 }
 
-# e2e_start_program [VAR=value ...] -- command [args]: the program as the pane's command.
+# e2e_start_program [VAR=value ...] -- command [args]: the program as the pane's
+# command. A small sh in between writes its exit status to a file (128 + N
+# after signal N): tmux does not always reap a pane's process, and then
+# #{pane_dead_status} stays empty.
 e2e_start_program() {
   local vars=()
   while [[ $# -gt 0 && "$1" != "--" ]]; do vars+=("$1"); shift; done
   shift
   local cmd
-  cmd="$(e2e_env "${vars[@]}") $(e2e_quote "$@")"
+  rm -f "$E2E_HOME/exit-status"
+  cmd="$(e2e_env "${vars[@]}") /bin/sh -c $(e2e_quote '"$@"; echo $? >"$HOME/exit-status"') sh $(e2e_quote "$@")"
   e2e_tmux new-session -d -s e2e -x 80 -y 25 -c "$E2E_DIR" "$cmd" || exit 1
 }
 
@@ -177,9 +181,10 @@ e2e_wait_for_shell() { e2e_until "the shell to come back" e2e_shell_is_back; }
 
 # For e2e_start_program: waits until the program has ended, prints its exit status.
 e2e_pane_dead() { [[ "$(e2e_pane pane_dead)" == 1 ]]; }
+e2e_program_ended() { e2e_pane_dead && [[ -s "$E2E_HOME/exit-status" ]]; }
 e2e_wait_exit() {
-  e2e_until "the program to end" e2e_pane_dead || return 1
-  e2e_pane pane_dead_status
+  e2e_until "the program to end" e2e_program_ended || return 1
+  cat "$E2E_HOME/exit-status"
 }
 
 # The process the shell in the pane is running (the program started from it).
