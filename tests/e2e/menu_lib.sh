@@ -10,8 +10,8 @@
 #   before=$(menu_snapshot); e2e_keys Enter ...; menu_expect_snapshot "what" "$before"
 #   home=$(menu_home_snapshot)     # the menu as a workflow leaves it (item 1 highlighted)
 #   fake_archiver zip              # $E2E_HOME/bin/zip: the real one unless told otherwise:
-#   touch "$E2E_HOME/fail-zip"     # ... fails (message on stderr, status 12, nothing written)
-#   touch "$E2E_HOME/hang-zip"     # ... writes its pid to $E2E_HOME/zip.pid and waits
+#   touch "$E2E_HOME/fail-zip"     # ... fails (message on stderr, status 12)
+#   touch "$E2E_HOME/hang-zip"     # ... writes its pid to $E2E_HOME/zip.pid and waits for go-zip
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
 MENU_PROMPT="◄─┘=Select Choice     Esc=Exit Program"
@@ -50,13 +50,6 @@ menu_make_archives() {
 # menu_start [VAR=value ...]: the program as the pane's command, at the menu.
 menu_start() {
   e2e_start_program "PATH=$MENU_PATH" "$@" -- "$E2E_BLURBY"
-  e2e_wait_at 18 21 "$MENU_PROMPT" || e2e_finish
-}
-# menu_start_in_shell: the same from a shell (e2e_launch), for checks of the
-# terminal modes after the program has gone.
-menu_start_in_shell() {
-  e2e_start_shell "PATH=$MENU_PATH"
-  e2e_launch
   e2e_wait_at 18 21 "$MENU_PROMPT" || e2e_finish
 }
 
@@ -126,8 +119,8 @@ menu_expect_snapshot() {
 #     untouched; an extraction (unzip, arj e) of FILE_ID.DIZ or README.TXT
 #     leaves half a file of that name;
 #   $E2E_HOME/hang-TOOL makes it write its pid to $E2E_HOME/TOOL.pid and wait
-#     (in a child process of its own, as a real archiver's helpers would) for
-#     $E2E_HOME/go-TOOL before it runs the real one.
+#     for $E2E_HOME/go-TOOL (polling, with short-lived sleep children) before
+#     it runs the real one, which then changes the archive.
 fake_archiver() {
   local tool=$1 real
   real=$(command -v "$tool") || return 1
