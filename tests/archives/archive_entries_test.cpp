@@ -128,7 +128,7 @@ TEST_F(ArchiveEntriesTest, CountStopsAt32767Members) {
   EXPECT_FALSE(ArchiveLeftOpen());
 }
 
-// The interactive callers get the timed box of the specification's text.
+// The interactive callers get the timed "Unable to open archive " box.
 TEST(ArchiveEntriesMessage, DefaultReportIsTheTimedMessageBox) {
   test::Harness harness;
   TempDir dir;
