@@ -34,6 +34,11 @@ namespace {
 // key rather than the start of a key's sequence. ESCDELAY overrides it, as in
 // other curses programs.
 constexpr int kDefaultEscapeDelayMs = 80;
+// A wait for a key wakes this often: curses sees a resize signal only when
+// its read is interrupted, and one that arrives just before the read begins
+// (as after an archiver ran and the screen was painted anew) would leave the
+// picture at the old size until the next key.
+constexpr int kResizeCheckMs = 200;
 // xterm: send Alt+key as Esc + key instead of setting the eighth bit.
 constexpr const char* kMetaSendsEscapeOn = "\033[?1036h";
 constexpr const char* kMetaSendsEscapeOff = "\033[?1036l";
@@ -327,8 +332,8 @@ void TerminalConsole::State::OnResize() {
 int TerminalConsole::State::ReadInput(int timeoutMs) {
   wtimeout(stdscr, timeoutMs);
   const int c = wgetch(stdscr);
-  if (c == ERR && timeoutMs < 0) {
-    // A blocking read only fails when the terminal has gone away.
+  if (c == ERR && timeoutMs != 0) {
+    // Not a key in time, or the terminal has gone away.
     pollfd input{STDIN_FILENO, POLLIN, 0};
     if (poll(&input, 1, 0) == 1 && (input.revents & (POLLHUP | POLLERR | POLLNVAL))) inputLost = true;
   }
@@ -377,7 +382,7 @@ std::optional<KeyPress> TerminalConsole::ReadKey(bool block) {
       continue;
     }
     const bool partial = s.keys.HasPendingBytes();
-    const int c = s.ReadInput(partial ? s.escapeDelayMs : (block ? -1 : 0));
+    const int c = s.ReadInput(partial ? s.escapeDelayMs : (block ? kResizeCheckMs : 0));
     if (c == ERR) {
       if (partial) {
         if (auto key = s.keys.Next(true); key && s.Deliverable(*key)) return key;

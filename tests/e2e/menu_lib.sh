@@ -7,7 +7,7 @@
 #   menu_make_archives             # in $E2E_DIR: WITH.ZIP/WITH.ARJ (README.TXT, FILE_ID.DIZ), BARE.ZIP/BARE.ARJ
 #   menu_start                     # the program in the pane, at the main menu
 #   menu_select 4                  # highlight on item 4, waits until it is there
-#   before=$(menu_snapshot); e2e_keys Enter ...; menu_expect_snapshot "what" "$before"
+#   before=$(menu_settled_snapshot); e2e_keys Enter ...; menu_expect_snapshot "what" "$before"
 #   home=$(menu_home_snapshot)     # the menu as a workflow leaves it (item 1 highlighted)
 #   fake_archiver zip              # $E2E_HOME/bin/zip: the real one unless told otherwise:
 #   touch "$E2E_HOME/fail-zip"     # ... fails (message on stderr, status 12)
@@ -93,10 +93,19 @@ menu_snapshot() {
     echo "cursor hidden"
   fi
 }
+# The picture to compare with later, once it has stopped changing: a
+# repaint (after an archiver ran, or a resize) clears the screen first and
+# reaches tmux in pieces.
+menu_settled_snapshot() {
+  local last now
+  last=$(menu_snapshot)
+  while sleep 0.05; now=$(menu_snapshot); [[ "$now" != "$last" ]]; do last=$now; done
+  printf '%s\n' "$now"
+}
 # The menu as every workflow leaves it: item 1 highlighted, the menu prompt.
 menu_home_snapshot() {
   menu_select 1
-  menu_snapshot
+  menu_settled_snapshot
 }
 menu_is_snapshot() { [[ "$(menu_snapshot)" == "$1" ]]; }
 # menu_expect_snapshot WHAT BEFORE: polls until the screen is BEFORE again

@@ -52,7 +52,7 @@ run_for() {
   e2e_keys Enter   # README.TXT, stored first
   e2e_wait_for "[ README.TXT ]" || e2e_finish
   e2e_wait_for "Read me first" || e2e_finish
-  viewer=$(menu_snapshot)
+  viewer=$(menu_settled_snapshot)
   e2e_keys F3
   e2e_wait_for "Enter Search Text:" || e2e_finish
   e2e_type "nowhere"

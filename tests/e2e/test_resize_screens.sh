@@ -18,7 +18,7 @@ text_is() { [[ "$(e2e_screen)" == "$1" ]]; }
 # resize_round WHAT: the screen now on survives shrinking and growing.
 resize_round() {
   local what=$1 before text
-  before=$(menu_snapshot)
+  before=$(menu_settled_snapshot)
   text=$(e2e_screen)
   e2e_resize 70 20
   e2e_until "$what: the short notice at 70 x 20" notice_alone "$SHORT_NOTICE" || e2e_finish
@@ -100,24 +100,31 @@ menu_expect_snapshot "menu after a resize during a timed box" "$home"
 
 # The progress box while an archiver runs: the program is waiting for the
 # archiver; afterwards it shows the notice and then the result box whole.
-touch "$E2E_HOME/hang-zip"
-menu_choose 4
-e2e_wait_for "Select file ....." || e2e_finish
-e2e_keys Down Enter
-e2e_wait_for "Inserting FILE_ID.DIZ into WITH.ZIP" || e2e_finish
-e2e_until "the archiver to start" test -s "$E2E_HOME/zip.pid" || e2e_finish
-e2e_resize 70 20
-e2e_settle 0.1
-touch "$E2E_HOME/go-zip"
-e2e_until "the notice after the archiver" notice_alone "$SHORT_NOTICE" || e2e_finish
-e2e_resize 80 25
-e2e_wait_for "FILE_ID.DIZ inserted into WITH.ZIP - Any Key To Continue" || e2e_finish
-e2e_expect_at 2 57 "Selected Archive : ZIP"
-e2e_expect_at 6 4 "│ View File In Zip"
-e2e_check "nothing of the progress box left" "" "$(e2e_screen | grep -c Inserting | sed 's/^0$//')"
-menu_answer "FILE_ID.DIZ inserted into WITH.ZIP - Any Key To Continue"
-menu_answer "FILE_ID.DIZ Inserted into WITH.ZIP - Any Key For Menu."
-menu_expect_snapshot "menu after the insert" "$home"
+# tmux sends the resize signal when it gets round to it, often just as the
+# program paints anew after the archiver: three times, for a better chance
+# of that moment.
+for archive in WITH.ZIP BARE.ZIP WITH.ZIP; do
+  [[ -e "$E2E_DIR/FILE_ID.DIZ" ]] || printf 'Inserted during a resize\r\n' >"$E2E_DIR/FILE_ID.DIZ"
+  rm -f "$E2E_HOME/go-zip" "$E2E_HOME/zip.pid"
+  touch "$E2E_HOME/hang-zip"
+  menu_choose 4
+  e2e_wait_for "Select file ....." || e2e_finish
+  if [[ $archive == WITH.ZIP ]]; then e2e_keys Down Enter; else e2e_keys Enter; fi
+  e2e_wait_for "Inserting FILE_ID.DIZ into $archive" || e2e_finish
+  e2e_until "the archiver to start" test -s "$E2E_HOME/zip.pid" || e2e_finish
+  e2e_resize 70 20
+  e2e_settle 0.1
+  touch "$E2E_HOME/go-zip"
+  e2e_until "the notice after the archiver" notice_alone "$SHORT_NOTICE" || e2e_finish
+  e2e_resize 80 25
+  e2e_wait_for "FILE_ID.DIZ inserted into $archive - Any Key To Continue" || e2e_finish
+  e2e_expect_at 2 57 "Selected Archive : ZIP"
+  e2e_expect_at 6 4 "│ View File In Zip"
+  e2e_check "nothing of the progress box left" "" "$(e2e_screen | grep -c Inserting | sed 's/^0$//')"
+  menu_answer "FILE_ID.DIZ inserted into $archive - Any Key To Continue"
+  menu_answer "FILE_ID.DIZ Inserted into $archive - Any Key For Menu."
+  menu_expect_snapshot "menu after the insert" "$home"
+done
 
 e2e_keys Escape
 e2e_check "exit status" 0 "$(e2e_wait_exit)"
