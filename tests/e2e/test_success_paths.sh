@@ -3,8 +3,9 @@
 # member and FILE_ID.DIZ (its own window), each time with the user's file of
 # that name back afterwards; extracting over the user's FILE_ID.DIZ;
 # inserting into an archive that already holds one (replaced, not doubled);
-# creating a description and inserting it at once. After every box that
-# waits for a key the menu is exactly as a workflow leaves it.
+# creating a description and inserting it at once; leaving by Exit Program.
+# After every box that waits for a key the menu is exactly as a workflow
+# leaves it.
 source "$(dirname "${BASH_SOURCE[0]}")/menu_lib.sh"
 menu_init "$@"
 menu_make_archives
@@ -100,6 +101,6 @@ menu_start
 run_for ZIP
 menu_use_arj
 run_for ARJ
-e2e_keys Escape
-e2e_check "exit status" 0 "$(e2e_wait_exit)"
+menu_choose 8   # Exit Program
+e2e_check "exit status after Exit Program" 0 "$(e2e_wait_exit)"
 e2e_finish
