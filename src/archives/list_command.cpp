@@ -20,6 +20,16 @@ bool Printable(char32_t cp) { return cp >= 32 && cp != 127 && !(cp >= 0x80 && cp
 void AppendListLine(std::string& text, std::string_view line) {
   while (!line.empty() && line.back() == ' ') line.remove_suffix(1);
   for (std::size_t pos = 0; pos < line.size();) {
+    // Runs of printable ASCII, nearly all of a listing, go out as they are.
+    std::size_t run = pos;
+    while (run < line.size() && static_cast<unsigned char>(line[run]) >= 32 &&
+           static_cast<unsigned char>(line[run]) < 127)
+      ++run;
+    if (run > pos) {
+      text.append(line, pos, run - pos);
+      pos = run;
+      continue;
+    }
     const std::optional<char32_t> cp = platform::DecodeUtf8(line, pos);
     if (cp && Printable(*cp)) {
       platform::AppendUtf8(text, *cp);
