@@ -5,30 +5,15 @@
 #include "shell/default_archive.h"
 #include "shell/popup_window.h"
 #include "shell/status_line.h"
-#include "support/archive_workspace.h"
+#include "support/list_screen_test.h"
 #include "support/shown_messages.h"
 
 namespace blurby::test {
 namespace {
 
-class PickArchiveTest : public ArchiveWorkspace {
+class PickArchiveTest : public ListScreenTest {
  protected:
-  void SetUp() override {
-    StatusLine("");
-    before = ScreenDump() + AttrDump();
-  }
-  // The screen while the list waited for its last key.
-  const platform::VideoMemory& ListFrame() {
-    const platform::VideoMemory* frame = LastFrameWith(harness.console(), 18, "Select file .....");
-    EXPECT_NE(frame, nullptr);
-    static const platform::VideoMemory kBlank{};
-    return frame != nullptr ? *frame : kBlank;
-  }
-  void ExpectScreenAsBefore() {
-    EXPECT_EQ(ScreenDump() + AttrDump(), before);
-    EXPECT_EQ(PopupDepth(), 0);
-  }
-  std::string before;
+  const platform::VideoMemory& ListFrame() { return ListScreenTest::ListFrame("Select file ....."); }
 };
 
 TEST_F(PickArchiveTest, OneNameGivesAThreeRowWindow) {

@@ -4,7 +4,7 @@
 
 #include "shell/popup_window.h"
 #include "shell/status_line.h"
-#include "support/archive_workspace.h"
+#include "support/list_screen_test.h"
 #include "support/shown_messages.h"
 
 namespace blurby::test {
@@ -37,23 +37,9 @@ std::string ZipClaimingSizes(const std::vector<std::pair<std::string, std::uint3
   return out;
 }
 
-class ArchiveContentsTest : public ArchiveWorkspace {
+class ArchiveContentsTest : public ListScreenTest {
  protected:
-  void SetUp() override {
-    StatusLine("");
-    before = ScreenDump() + AttrDump();
-  }
-  const platform::VideoMemory& ListFrame() {
-    const platform::VideoMemory* frame = LastFrameWith(harness.console(), 18, "Select file to view .....");
-    EXPECT_NE(frame, nullptr);
-    static const platform::VideoMemory kBlank{};
-    return frame != nullptr ? *frame : kBlank;
-  }
-  void ExpectScreenAsBefore() {
-    EXPECT_EQ(ScreenDump() + AttrDump(), before);
-    EXPECT_EQ(PopupDepth(), 0);
-  }
-  std::string before;
+  const platform::VideoMemory& ListFrame() { return ListScreenTest::ListFrame("Select file to view ....."); }
 };
 
 TEST_F(ArchiveContentsTest, SearchFindsTheDescriptionInAnySpelling) {
