@@ -1,9 +1,9 @@
 #include "archives/archive_reader.h"
 
-#include <cctype>
 #include <limits>
 
 #include "archives/match_pattern.h"
+#include "services/ascii_text.h"
 #include "services/binary_file.h"
 
 namespace blurby {
@@ -26,12 +26,6 @@ constexpr const char* kProbedExtensions[] = {".ZIP", ".LZH", ".ARC", ".PAK", ".Z
 // File positions are 32-bit and 1-based, so this is the last offset a header
 // can be read from.
 constexpr std::int64_t kLastReadableOffset = std::numeric_limits<std::int32_t>::max() - 1;
-
-std::string UpperCase(std::string_view text) {
-  std::string upper(text);
-  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return upper;
-}
 
 std::string PaddedPattern(std::string_view pattern) {
   std::string padded(pattern.substr(0, kPatternWidth));
@@ -120,7 +114,7 @@ void ResetArchiveReader() {
 int FindFirstMember(std::string_view archiveName, std::string_view pattern) {
   std::string searchPattern(pattern.substr(0, kPatternWidth));
   std::string name = ArchiveFileName(archiveName);
-  ArchiveType type = ArchiveTypeFromName(UpperCase(name));
+  ArchiveType type = ArchiveTypeFromName(AsciiCapitals(name));
   if (type == ArchiveType::None) return kStatusNoMember;
 
   int handle = 0;

@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "services/ascii_text.h"
 #include "services/field_editor.h"
 #include "services/keyboard.h"
 #include "services/text_screen.h"
@@ -49,11 +50,7 @@ std::string Prompt(int line) {
 
 // Line 1 without its leading and trailing spaces holds at least five characters.
 bool FirstLineLongEnough(const DescriptionLines& lines) {
-  const std::string& line = LineAt(lines, 1);
-  const auto first = line.find_first_not_of(' ');
-  if (first == std::string::npos) return false;
-  const auto last = line.find_last_not_of(' ');
-  return last - first + 1 >= kMinimumFirstLine;
+  return TrimSpaces(LineAt(lines, 1)).size() >= kMinimumFirstLine;
 }
 
 int NextLine(int line) { return line == kMaxLines ? 1 : line + 1; }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "services/ascii_text.h"
 #include "services/file_names.h"
 #include "services/keyboard.h"
 #include "services/pick_list.h"
@@ -24,12 +25,6 @@ constexpr int kMaxVisible = 10;
 constexpr int kListAttr = 31;
 constexpr int kHighlightAttr = 79;
 
-std::string Trimmed(const std::string& field) {
-  const std::size_t first = field.find_first_not_of(std::string_view(" \0", 2));
-  if (first == std::string::npos) return {};
-  const std::size_t last = field.find_last_not_of(std::string_view(" \0", 2));
-  return field.substr(first, last - first + 1);
-}
 
 }  // namespace
 
@@ -69,7 +64,7 @@ PickedArchive PickArchive() {
 
   if (choice.key == keys::Esc) return picked;
   const FileNameItem& item = names[static_cast<std::size_t>(choice.selection)];
-  picked.name = item.realName.empty() ? Trimmed(item.field) : item.realName;
+  picked.name = item.realName.empty() ? std::string(TrimBlanks(item.field)) : item.realName;
   picked.cancelled = false;
   return picked;
 }

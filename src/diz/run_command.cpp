@@ -10,21 +10,11 @@
 #include "platform/child_process.h"
 #include "platform/console.h"
 #include "platform/video.h"
+#include "services/ascii_text.h"
 
 namespace blurby {
 
 namespace {
-
-std::string Upper(std::string_view text) {
-  std::string upper(text);
-  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return upper;
-}
-
-std::string TrimName(std::string_view text) {
-  const std::size_t end = text.find_last_not_of(std::string_view(" \0", 2));
-  return std::string(end == std::string_view::npos ? std::string_view{} : text.substr(0, end + 1));
-}
 
 // ---- safety of names -----------------------------------------------------
 
@@ -99,10 +89,10 @@ std::string UnzipArchiveName(const std::string& name) {
 // not). Quiet: an unreadable archive gives none and the archiver reports it.
 std::vector<std::string> StoredSpellings(const std::string& archive, std::string_view name) {
   std::vector<std::string> spellings;
-  const std::string wanted = Upper(name);
+  const std::string wanted = AsciiCapitals(name);
   for (const ArchiveEntry& entry : ReadArchiveEntries(archive, kMaxArchiveEntries, nullptr)) {
-    const std::string stored = TrimName(entry.StoredName);
-    if (Upper(stored) == wanted &&
+    const std::string stored(TrimTrailingBlanks(entry.StoredName));
+    if (AsciiCapitals(stored) == wanted &&
         std::find(spellings.begin(), spellings.end(), stored) == spellings.end()) {
       spellings.push_back(stored);
     }

@@ -4,6 +4,7 @@
 
 #include "diz/archiver_commands.h"
 #include "platform/file_write.h"
+#include "services/ascii_text.h"
 #include "services/delete_file.h"
 #include "services/file_names.h"
 #include "services/keyboard.h"
@@ -13,7 +14,7 @@ namespace blurby {
 
 namespace {
 bool IsBlank(const std::string& line) {
-  return line.find_first_not_of(std::string_view(" \0", 2)) == std::string::npos;
+  return TrimBlanks(line).empty();
 }
 }  // namespace
 

@@ -10,7 +10,7 @@
 #include "services/pick_list.h"
 #include "shell/popup_window.h"
 #include "shell/status_line.h"
-#include "viewer/ascii_capitals.h"
+#include "services/ascii_text.h"
 
 namespace blurby {
 
@@ -28,8 +28,7 @@ constexpr std::string_view kDescriptionName = "FILE_ID.DIZ";
 // NULs removed, a-z in capitals. Only those letters: the file an extraction
 // makes is found again by a-z case alone, whatever the locale's letters are.
 std::string MemberKey(std::string_view name) {
-  const std::size_t end = name.find_last_not_of(std::string_view(" \0", 2));
-  return AsciiCapitals(end == std::string_view::npos ? std::string_view{} : name.substr(0, end + 1));
+  return AsciiCapitals(TrimTrailingBlanks(name));
 }
 
 bool HoldsDescription(const std::vector<ArchiveEntry>& entries) {

@@ -6,7 +6,7 @@
 #include "services/keyboard.h"
 #include "services/text_file.h"
 #include "services/text_screen.h"
-#include "viewer/ascii_capitals.h"
+#include "services/ascii_text.h"
 #include "viewer/viewer_frame.h"
 #include "viewer/viewer_search.h"
 #include "viewer/viewer_state.h"
@@ -15,13 +15,6 @@
 namespace blurby {
 
 namespace {
-
-std::string_view TrimSpaces(std::string_view text) {
-  const std::size_t first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  const std::size_t last = text.find_last_not_of(' ');
-  return text.substr(first, last - first + 1);
-}
 
 // The screen under the window, put back on every way out.
 struct SavedWindowArea {

@@ -9,7 +9,7 @@
 #include "services/file_error.h"
 #include "services/keyboard.h"
 #include "services/text_screen.h"
-#include "viewer/ascii_capitals.h"
+#include "services/ascii_text.h"
 #include "viewer/expand_tabs.h"
 #include "viewer/viewer_steps.h"
 
