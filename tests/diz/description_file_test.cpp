@@ -3,18 +3,15 @@
 #include "diz/read_description.h"
 #include "diz/write_description.h"
 #include "support/temp_dir.h"
+#include "description_test_support.h"
 
 namespace blurby {
 namespace {
 
 using test::TempDir;
 
-const std::string kCrLf = "\r\n";
-
-std::string Field(std::string text) {
-  text.resize(kFieldWidth, ' ');
-  return text;
-}
+using test::Field;
+using test::kCrLf;
 
 DescriptionLines Lines(std::initializer_list<std::string> items) {
   DescriptionLines lines{};

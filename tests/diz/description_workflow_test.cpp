@@ -14,18 +14,15 @@
 #include "shell/popup_window.h"
 #include "support/harness.h"
 #include "support/temp_dir.h"
+#include "description_test_support.h"
 
 namespace blurby {
 namespace {
 
 using test::TempDir;
 
-const std::string kCrLf = "\r\n";
-
-std::string Field(std::string text) {
-  text.resize(kFieldWidth, ' ');
-  return text;
-}
+using test::Field;
+using test::kCrLf;
 
 // Output of a shell command run in the current (temporary) directory.
 std::optional<std::string> Shell(const std::string& command) {
