@@ -1,5 +1,7 @@
 #include "platform/signal_cleanup.h"
 
+#include "platform/private_dir.h"
+
 #include <signal.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -15,6 +17,7 @@ namespace blurby::platform {
 namespace {
 
 constexpr std::size_t kMaxMoves = 4;
+constexpr std::size_t kMaxPrivateDirs = 4;
 constexpr std::size_t kMaxName = 4096;
 constexpr int kGraceSteps = 200;  // of 10 ms: how long an archiver may take to stop
 constexpr long kStepNanoseconds = 10'000'000;
@@ -27,10 +30,16 @@ struct Move {
   char to[kMaxName] = {};
 };
 
+struct PrivateDirSlot {
+  volatile sig_atomic_t used = 0;
+  char path[kMaxName] = {};
+};
+
 struct CleanupState {
   volatile sig_atomic_t child = 0;
   volatile sig_atomic_t running = 0;
   std::array<Move, kMaxMoves> moves{};
+  std::array<PrivateDirSlot, kMaxPrivateDirs> privateDirs{};
 };
 
 CleanupState& State() {
@@ -86,6 +95,27 @@ void ForgetMove(std::string_view from) {
   }
 }
 
+bool RememberPrivateDir(std::string_view path) {
+  if (!Fits(path)) return false;
+  for (PrivateDirSlot& slot : State().privateDirs) {
+    if (slot.used) continue;
+    Copy(slot.path, path);
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    slot.used = 1;
+    return true;
+  }
+  return false;
+}
+
+void ForgetPrivateDir(std::string_view path) {
+  for (PrivateDirSlot& slot : State().privateDirs) {
+    if (slot.used && path == slot.path) {
+      slot.used = 0;
+      return;
+    }
+  }
+}
+
 void CleanUpForSignal() {
   CleanupState& state = State();
   if (state.running) return;  // a signal inside the cleanup: leave it be
@@ -100,6 +130,11 @@ void CleanUpForSignal() {
     move.used = 0;
     ::rename(move.from, move.to);
   }
+  for (PrivateDirSlot& slot : state.privateDirs) {
+    if (!slot.used) continue;
+    slot.used = 0;
+    RemoveTreeNow(slot.path);
+  }
   state.running = 0;
 }
 
@@ -108,6 +143,7 @@ void ResetSignalCleanup() {
   state.child = 0;
   state.running = 0;
   for (Move& move : state.moves) move.used = 0;
+  for (PrivateDirSlot& slot : state.privateDirs) slot.used = 0;
 }
 
 }  // namespace blurby::platform

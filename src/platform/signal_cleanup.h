@@ -21,8 +21,14 @@ void ForgetChild();
 bool RememberMove(std::string_view from, std::string_view to);
 void ForgetMove(std::string_view from);
 
+// A private temporary directory of this run (private_dir.h): a fatal signal
+// removes it with everything in it. False when there is no room.
+bool RememberPrivateDir(std::string_view path);
+void ForgetPrivateDir(std::string_view path);
+
 // Sends the child SIGTERM (SIGKILL when it has not ended after two seconds),
-// reaps it, then undoes the remembered moves. Only
+// reaps it, then undoes the remembered moves and removes the remembered
+// private directories. Only
 // async-signal-safe calls; does nothing when it is already running.
 void CleanUpForSignal();
 

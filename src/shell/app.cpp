@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "platform/console.h"
+#include "platform/private_dir.h"
 #include "platform/terminal_console.h"
 
 #include "diz/create_description.h"
@@ -59,6 +60,9 @@ int RunInteractive() {
                stderr);
     return 1;
   }
+  // Private directories left by runs that were killed hold nothing of the
+  // user's: only copies made for viewing and editing.
+  platform::RemoveStalePrivateDirs();
   auto opened = platform::TerminalConsole::Open();
   if (!opened.console) {
     std::fprintf(stderr, "blurby: %s\n", opened.error.c_str());

@@ -1,0 +1,57 @@
+#pragma once
+// A private temporary directory of this run: where a member is extracted for
+// viewing and a description is edited, so that the user's directory never
+// sees half-made files. It is made under TMPDIR (or /tmp) with mode 0700 and
+// named "blurby-<pid>-XXXXXX": the process id says which run owns it, so that
+// start-up can remove the directories of runs that are no longer alive (after
+// a SIGKILL or a power cut) without touching those of a run still going. The
+// owner removes it, with all it holds, when it goes out of scope; a fatal
+// signal removes it too (signal_cleanup.h).
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace blurby::platform {
+
+class PrivateDir {
+ public:
+  // A new directory; nothing when none can be made (TMPDIR missing, full or
+  // read-only). `error` then holds the DOS error code.
+  static std::optional<PrivateDir> Make(int* error = nullptr);
+
+  PrivateDir(PrivateDir&& other) noexcept;
+  PrivateDir& operator=(PrivateDir&& other) noexcept;
+  PrivateDir(const PrivateDir&) = delete;
+  PrivateDir& operator=(const PrivateDir&) = delete;
+  ~PrivateDir();
+
+  // The directory's absolute path, without a trailing slash.
+  const std::string& Path() const { return path_; }
+  // The path of `name` inside it.
+  std::string PathOf(std::string_view name) const;
+  // Removes the directory and everything in it now; later calls do nothing.
+  void Remove();
+
+ private:
+  explicit PrivateDir(std::string path);
+  std::string path_;
+};
+
+// Where private directories are made: TMPDIR when set and not empty, else /tmp.
+std::string PrivateDirBase();
+
+// The run that made a private directory, from its name ("blurby-<pid>-...");
+// 0 when the name is not one of ours.
+int PrivateDirOwner(std::string_view directoryName);
+
+// Removes the private directories under PrivateDirBase() whose run is no
+// longer alive. Directories of live runs, and anything not ours (another
+// user's, a name of another shape), stay. Returns how many were removed.
+int RemoveStalePrivateDirs();
+
+// Removes `path` and everything in it without following links (one level of
+// subdirectories is enough for what archivers extract here). Only system
+// calls, so the signal cleanup can use it too. 0 or an errno value.
+int RemoveTreeNow(const char* path);
+
+}  // namespace blurby::platform

@@ -1,0 +1,114 @@
+#include "platform/private_dir.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "platform/signal_cleanup.h"
+#include "support/scoped_env.h"
+#include "support/temp_dir.h"
+
+namespace blurby::test {
+namespace {
+
+namespace fs = std::filesystem;
+using platform::PrivateDir;
+
+class PrivateDirTest : public TempDirTest {
+ protected:
+  // Private directories go into a folder of this test, not the real /tmp.
+  void SetUp() override {
+    TempDirTest::SetUp();
+    TempDir::MakeDirectory("tmp");
+    base_ = fs::absolute("tmp").string();
+    tmpdir_.emplace("TMPDIR", base_);
+  }
+  void TearDown() override {
+    tmpdir_.reset();
+    TempDirTest::TearDown();
+  }
+  static void Write(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
+  int Entries() const { return static_cast<int>(std::distance(fs::directory_iterator(base_), {})); }
+
+  std::string base_;
+  std::optional<ScopedEnv> tmpdir_;
+};
+
+TEST_F(PrivateDirTest, IsMadeUnderTmpdirForThisRunOnlyAndGoesWithEverythingInIt) {
+  std::string path;
+  {
+    auto dir = PrivateDir::Make();
+    ASSERT_TRUE(dir.has_value());
+    path = dir->Path();
+    EXPECT_EQ(fs::path(path).parent_path(), fs::path(base_));
+    EXPECT_EQ(platform::PrivateDirOwner(fs::path(path).filename().string()), getpid());
+    struct stat info {};
+    ASSERT_EQ(stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u) << "nobody else may read what is extracted there";
+
+    Write(dir->PathOf("FILE_ID.DIZ"), "text");
+    fs::create_directories(dir->PathOf("SUB/DEEP"));
+    Write(dir->PathOf("SUB/DEEP/README.TXT"), "nested");
+    fs::create_symlink("/etc/passwd", dir->PathOf("LINK"));
+    chmod(dir->PathOf("FILE_ID.DIZ").c_str(), 0444);
+  }
+  EXPECT_FALSE(fs::exists(path));
+  EXPECT_TRUE(fs::exists("/etc/passwd")) << "a link is removed, never followed";
+}
+
+TEST_F(PrivateDirTest, NotMadeWhereTmpdirCannotHoldOne) {
+  ScopedEnv missing("TMPDIR", base_ + "/no-such-folder");
+  int error = 0;
+  EXPECT_FALSE(PrivateDir::Make(&error).has_value());
+  EXPECT_NE(error, 0);
+}
+
+TEST_F(PrivateDirTest, AFatalSignalRemovesIt) {
+  auto dir = PrivateDir::Make();
+  ASSERT_TRUE(dir.has_value());
+  Write(dir->PathOf("MEMBER.TXT"), "half");
+  platform::CleanUpForSignal();
+  EXPECT_FALSE(fs::exists(dir->Path()));
+  dir->Remove();  // already gone: harmless
+}
+
+TEST_F(PrivateDirTest, StartUpRemovesOnlyTheDirectoriesOfRunsNoLongerAlive) {
+  // A run that has ended: a child that exits at once gives a pid no longer alive.
+  const pid_t ended = fork();
+  if (ended == 0) _exit(0);
+  waitpid(ended, nullptr, 0);
+  const std::string stale = base_ + "/blurby-" + std::to_string(ended) + "-aaaaaa";
+  fs::create_directories(stale + "/SUB");
+  Write(stale + "/SUB/FILE_ID.DIZ", "left by a SIGKILL");
+
+  const std::string alive = base_ + "/blurby-" + std::to_string(getppid()) + "-bbbbbb";
+  fs::create_directories(alive);
+  auto mine = PrivateDir::Make();
+  ASSERT_TRUE(mine.has_value());
+  for (const char* other : {"blurby-notapid", "blurby-", "unrelated-123-x", "blurby-12x-y"}) {
+    fs::create_directories(base_ + "/" + other);
+  }
+
+  EXPECT_EQ(platform::RemoveStalePrivateDirs(), 1);
+  EXPECT_FALSE(fs::exists(stale));
+  EXPECT_TRUE(fs::exists(alive)) << "another run still going keeps its files";
+  EXPECT_TRUE(fs::exists(mine->Path()));
+  EXPECT_EQ(Entries(), 6);
+}
+
+TEST(PrivateDirOwnerTest, ReadsTheRunFromTheName) {
+  struct Case {
+    const char* name;
+    int owner;
+  } cases[] = {{"blurby-123-abcdef", 123}, {"blurby-0-abc", 0},     {"blurby-123", 0},
+               {"blurby--5-x", 0},         {"blurby-aside-x", 0},   {"other-123-x", 0}};
+  for (const Case& c : cases) EXPECT_EQ(platform::PrivateDirOwner(c.name), c.owner) << c.name;
+}
+
+}  // namespace
+}  // namespace blurby::test
