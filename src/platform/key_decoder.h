@@ -51,6 +51,7 @@ struct DecodedKey {
     kKey,       // a key, `length` bytes long
     kIgnored,   // `length` bytes that make no key (a sequence we do not use)
     kNeedMore,  // the start of a sequence; wait for more input
+    kSuspend,   // Ctrl+Z, `length` bytes: stop the program as a shell job
   };
   Kind kind = Kind::kNeedMore;
   KeyPress key;
@@ -99,10 +100,13 @@ class KeyQueue {
   // one that has not arrived in full.
   bool HasPendingBytes() const { return !pending_.empty(); }
   void Clear() { pending_.clear(); }
+  // Next stops at a Ctrl+Z and gives no key for it; this says so, once.
+  bool TakeSuspend() { return std::exchange(suspend_, false); }
 
  private:
   KeyDecoder decoder_;
   std::string pending_;
+  bool suspend_ = false;
 };
 
 }  // namespace blurby::platform
