@@ -123,6 +123,40 @@ TEST_F(TerminalConsoleTest, ModesItSetsArePutBackAsTheyWereFound) {
   }
 }
 
+// Ctrl+Z under a shell with job control: the modes go back as at exit, and
+// `fg` saves them again before setting them.
+TEST_F(TerminalConsoleTest, SuspendGivesTheModesBackAndFgTakesThemAgain) {
+  std::vector<std::string> env = Env();
+  env.push_back("PS1=shell$ ");
+  ASSERT_TRUE(terminal.Start("/bin/bash", env, dir.path(), 25, 80, {"--norc", "--noprofile", "-i"}));
+  ASSERT_TRUE(terminal.WaitFor("shell$ "));
+  terminal.Send(std::string(BLURBY_BINARY) + "\r");
+  ASSERT_TRUE(terminal.WaitFor("Esc=Exit Program")) << terminal.Take();
+  terminal.Settle();
+  terminal.Take();
+  terminal.Send("\x1a");
+  ASSERT_TRUE(terminal.WaitFor("shell$ ")) << terminal.Take();
+  terminal.Settle();
+  const std::string suspended = terminal.Take();
+  EXPECT_NE(suspended.find(kMetaEscRestore), std::string::npos);
+  EXPECT_EQ(suspended.find(kMetaEscOff), std::string::npos);
+  EXPECT_NE(suspended.find(kAltScreenOff), std::string::npos);
+  EXPECT_NE(suspended.find(kCursorShown), std::string::npos);
+  terminal.Send("fg\r");
+  ASSERT_TRUE(terminal.WaitFor("Esc=Exit Program")) << terminal.Take();
+  terminal.Settle();
+  const std::string resumed = terminal.Take();
+  const auto saved = resumed.find(kMetaEscSave);
+  ASSERT_NE(saved, std::string::npos);
+  EXPECT_LT(saved, resumed.find(kMetaEscOn));
+  EXPECT_NE(resumed.find(kAltScreenOn), std::string::npos);
+  EXPECT_NE(resumed.find("Selected Archive : ZIP"), std::string::npos);  // everything repainted
+  terminal.Send("\x1b");
+  ASSERT_TRUE(terminal.WaitFor("shell$ "));
+  terminal.Send("exit\r");
+  EXPECT_EQ(terminal.WaitExit(), 0);
+}
+
 TEST_F(TerminalConsoleTest, CursorShapeFollowsInsertModeAndIsResetAtExit) {
   StartProgram();
   terminal.Send("\x1b[B\r");  // Create New FILE_ID: the description editor
