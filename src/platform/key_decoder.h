@@ -43,6 +43,7 @@ enum class KeyModifier { kNone, kShift, kAlt, kCtrl };
 KeyPress ModifiedKey(std::uint8_t plainScan, KeyModifier modifier);
 // Alt held with an ordinary key typed after Esc: the scan code of that key's
 // place on a PC keyboard (Alt+C 46, Alt+R 19, Alt+1 120, ...), if it has one.
+// The decoder reads Esc and a digit as a function key instead (Esc 1 is F1).
 std::optional<KeyPress> AltKey(unsigned char typed);
 
 // What the bytes at the front of the input make.

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <cwchar>
 #include <string_view>
+#include <utility>
 
 #include "platform/cp437.h"
 #include "platform/cp437_fallback.h"
@@ -134,6 +135,8 @@ struct TerminalConsole::State {
   const char* setCursorStyle = nullptr;
   bool alternateScreen = false;
   bool inputLost = false;
+  bool childRunning = false;     // between BeginChildProgram and EndChildProgram
+  bool suspendDeferred = false;  // Ctrl+Z while it ran: stop once it has ended
 
   bool Start(std::string& error);
   void Stop();
@@ -344,6 +347,10 @@ void TerminalConsole::State::OnResize() {
 // brings back the whole picture in the program's modes.
 void TerminalConsole::State::Suspend() {
   if (!ready || !CanStopAsJob()) return;
+  if (childRunning) {
+    suspendDeferred = true;
+    return;
+  }
   if (setCursorStyle && cursorStyleUsed) SendControl(tiparm(setCursorStyle, kStyleDefault));
   SendControl(kMetaSendsEscapeRestore);
   endwin();  // the shell's modes, the normal screen, a visible cursor
@@ -467,6 +474,7 @@ void TerminalConsole::Bell() {
 }
 
 void TerminalConsole::BeginChildProgram() {
+  state_->childRunning = true;
   // Whatever the program drew before the child starts is on the screen
   // while the child runs.
   Present(Video());
@@ -474,6 +482,8 @@ void TerminalConsole::BeginChildProgram() {
 
 void TerminalConsole::EndChildProgram() {
   State& s = *state_;
+  s.childRunning = false;
+  if (std::exchange(s.suspendDeferred, false)) s.Suspend();
   s.fullRepaint = true;
   s.cursorVisibility = -1;
   s.cursorStyle = -1;

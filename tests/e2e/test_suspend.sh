@@ -50,6 +50,17 @@ e2e_lacks_text "Stopped" || e2e_fail "SIGSTOP, fg: the shell's lines are still o
 e2e_keys Up
 e2e_until "Up after fg moves the highlight" highlighted 2 || e2e_finish
 
+# SIGTSTP from outside: as Ctrl+Z, the terminal given back before the stop.
+kill -TSTP "$pid"
+e2e_wait_for_shell || e2e_finish
+e2e_keys C-l
+e2e_type '[ "$before" = "$(stty -g)" ] && echo "same modes while stopped"'
+e2e_keys Enter
+e2e_wait_for "same modes while stopped" || e2e_finish
+e2e_type "fg"
+e2e_keys Enter
+expect_whole_picture "SIGTSTP, fg" 2
+
 # Ctrl+C leaves as Esc does, with the modes the shell had.
 e2e_keys C-c
 e2e_wait_for_shell || e2e_finish
