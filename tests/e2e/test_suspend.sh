@@ -76,7 +76,7 @@ e2e_start_program -- "$E2E_BLURBY"
 e2e_wait_at 18 21 "$MENU_PROMPT" || e2e_finish
 e2e_keys C-z Down
 e2e_until "Down after Ctrl+Z without job control" highlighted 2 || e2e_finish
-pid=$(pgrep -f -n "^$E2E_BLURBY\$" || true)
+pid=$(e2e_child_pid)
 tty=$(e2e_pane pane_tty)
 kill -STOP "$pid"
 stty sane <"$tty"
