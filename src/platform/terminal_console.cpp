@@ -13,9 +13,11 @@
 #include <cstring>
 #include <cwchar>
 #include <string_view>
+#include <utility>
 
 #include "platform/cp437.h"
 #include "platform/cp437_fallback.h"
+#include "platform/job_control.h"
 #include "platform/key_decoder.h"
 #include "platform/terminal_colours.h"
 #include "platform/terminal_safety.h"
@@ -39,9 +41,12 @@ constexpr int kDefaultEscapeDelayMs = 80;
 // (as after an archiver ran and the screen was painted anew) would leave the
 // picture at the old size until the next key.
 constexpr int kResizeCheckMs = 200;
-// xterm: send Alt+key as Esc + key instead of setting the eighth bit.
+// xterm: send Alt+key as Esc + key instead of setting the eighth bit. The
+// terminal's own setting is saved first and put back, not switched off, so a
+// user who had it on keeps it; terminals without these ignore them.
+constexpr const char* kMetaSendsEscapeSave = "\033[?1036s";
 constexpr const char* kMetaSendsEscapeOn = "\033[?1036h";
-constexpr const char* kMetaSendsEscapeOff = "\033[?1036l";
+constexpr const char* kMetaSendsEscapeRestore = "\033[?1036r";
 constexpr std::string_view kTooSmall =
     "BLURBY needs a terminal of at least 80 x 25 - please enlarge this window";
 constexpr std::string_view kTooSmallShort = "BLURBY needs 80 x 25 - enlarge this window";
@@ -130,6 +135,8 @@ struct TerminalConsole::State {
   const char* setCursorStyle = nullptr;
   bool alternateScreen = false;
   bool inputLost = false;
+  bool childRunning = false;     // between BeginChildProgram and EndChildProgram
+  bool suspendDeferred = false;  // Ctrl+Z while it ran: stop once it has ended
 
   bool Start(std::string& error);
   void Stop();
@@ -138,6 +145,8 @@ struct TerminalConsole::State {
   void PlaceCursor(const CursorState& cursor);
   void ShowNotice();
   void OnResize();
+  void Suspend();
+  void OnJobSignals();
   int ReadInput(int timeoutMs);
   bool Deliverable(KeyPress key) const { return !tooSmall || (key.ch == 27); }
 };
@@ -158,8 +167,10 @@ bool TerminalConsole::State::Start(std::string& error) {
     return false;
   }
   ArmTerminalRestore(fileno(stdout), STDIN_FILENO, shellModes);
+  ArmJobControl();
   screen = newterm(nullptr, stdout, stdin);
   if (screen == nullptr) {
+    DisarmJobControl();
     DisarmTerminalRestore();
     error = std::string("cannot use the terminal type \"") + term + "\" (no terminfo description for it)";
     return false;
@@ -179,7 +190,7 @@ bool TerminalConsole::State::Start(std::string& error) {
   scrollok(stdscr, FALSE);
   leaveok(stdscr, FALSE);
 
-  if (has_colors() && start_color() == OK) {
+  if (!NoColourRequested(std::getenv("NO_COLOR")) && has_colors() && start_color() == OK) {
     plan = PlanColours(COLORS, COLOR_PAIRS);
   } else {
     plan = PlanColours(0, 0);
@@ -205,12 +216,13 @@ bool TerminalConsole::State::Start(std::string& error) {
   setCursorStyle = Capability("Ss");
   alternateScreen = Capability("smcup") != nullptr;
   tooSmall = LINES < kScreenRows || COLS < kScreenCols;
+  SendControl(kMetaSendsEscapeSave);
   SendControl(kMetaSendsEscapeOn);
 
   // What a signal handler writes to give the terminal back in one go.
   std::string restore;
   if (setCursorStyle) restore += WithoutPadding(tiparm(setCursorStyle, kStyleDefault));
-  restore += kMetaSendsEscapeOff;
+  restore += kMetaSendsEscapeRestore;
   restore += WithoutPadding(Capability("sgr0"));
   restore += WithoutPadding(Capability("cnorm"));
   restore += WithoutPadding(Capability("rmcup"));
@@ -223,6 +235,7 @@ bool TerminalConsole::State::Start(std::string& error) {
 void TerminalConsole::State::Stop() {
   if (!open) return;
   open = false;
+  DisarmJobControl();
   DisarmTerminalRestore();
   if (ready) {
     ready = false;
@@ -232,7 +245,7 @@ void TerminalConsole::State::Stop() {
       wrefresh(stdscr);
     }
     if (setCursorStyle && cursorStyleUsed) SendControl(tiparm(setCursorStyle, kStyleDefault));
-    SendControl(kMetaSendsEscapeOff);
+    SendControl(kMetaSendsEscapeRestore);
     curs_set(1);
   }
   endwin();
@@ -329,6 +342,49 @@ void TerminalConsole::State::OnResize() {
   }
 }
 
+// Ctrl+Z, or a SIGTSTP from outside: the terminal goes back to the modes it
+// was found in (as at exit), the program stops as a shell job, and `fg`
+// brings back the whole picture in the program's modes.
+void TerminalConsole::State::Suspend() {
+  if (!ready || !CanStopAsJob()) return;
+  if (childRunning) {
+    suspendDeferred = true;
+    return;
+  }
+  if (setCursorStyle && cursorStyleUsed) SendControl(tiparm(setCursorStyle, kStyleDefault));
+  SendControl(kMetaSendsEscapeRestore);
+  endwin();  // the shell's modes, the normal screen, a visible cursor
+  std::fflush(stdout);
+  StopAsJob();
+  SendControl(kMetaSendsEscapeSave);
+  SendControl(kMetaSendsEscapeOn);
+  cursorStyle = -1;
+  // The first refresh after endwin puts curses back: raw mode, the
+  // alternate screen, the cursor as it was; the size is read anew.
+  wrefresh(stdscr);
+  OnResize();
+}
+
+void TerminalConsole::State::OnJobSignals() {
+  if (!ready) return;
+  if (TakeStopRequest()) Suspend();
+  if (TakeContinued()) {
+    // Stopped from outside (SIGSTOP) and continued: whoever had the terminal
+    // meanwhile may have changed its modes and drawn over the picture.
+    reset_prog_mode();
+    SendControl(kMetaSendsEscapeOn);
+    curs_set(1);  // curses skips a visibility it believes is already set
+    cursorVisibility = -1;
+    cursorStyle = -1;
+    fullRepaint = true;
+    if (tooSmall) {
+      ShowNotice();
+    } else if (haveShown) {
+      Draw(shown);
+    }
+  }
+}
+
 int TerminalConsole::State::ReadInput(int timeoutMs) {
   wtimeout(stdscr, timeoutMs);
   const int c = wgetch(stdscr);
@@ -360,6 +416,7 @@ void TerminalConsole::Close() { state_->Stop(); }
 void TerminalConsole::Present(const VideoMemory& video) {
   State& s = *state_;
   if (!s.open) return;
+  s.OnJobSignals();
   if (s.tooSmall) {
     s.shown = video;  // shown once the terminal is large enough
     s.haveShown = true;
@@ -377,8 +434,13 @@ std::optional<KeyPress> TerminalConsole::ReadKey(bool block) {
     return std::nullopt;
   }
   for (;;) {
+    s.OnJobSignals();
     if (auto key = s.keys.Next(false)) {
       if (s.Deliverable(*key)) return key;
+      continue;
+    }
+    if (s.keys.TakeSuspend()) {
+      s.Suspend();
       continue;
     }
     const bool partial = s.keys.HasPendingBytes();
@@ -386,6 +448,7 @@ std::optional<KeyPress> TerminalConsole::ReadKey(bool block) {
     if (c == ERR) {
       if (partial) {
         if (auto key = s.keys.Next(true); key && s.Deliverable(*key)) return key;
+        if (s.keys.TakeSuspend()) s.Suspend();
         continue;
       }
       if (s.inputLost) return block ? std::optional<KeyPress>(KeyPress{27, 0}) : std::nullopt;
@@ -411,6 +474,7 @@ void TerminalConsole::Bell() {
 }
 
 void TerminalConsole::BeginChildProgram() {
+  state_->childRunning = true;
   // Whatever the program drew before the child starts is on the screen
   // while the child runs.
   Present(Video());
@@ -418,6 +482,8 @@ void TerminalConsole::BeginChildProgram() {
 
 void TerminalConsole::EndChildProgram() {
   State& s = *state_;
+  s.childRunning = false;
+  if (std::exchange(s.suspendDeferred, false)) s.Suspend();
   s.fullRepaint = true;
   s.cursorVisibility = -1;
   s.cursorStyle = -1;
