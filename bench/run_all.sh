@@ -11,9 +11,11 @@
 # quartiles. "The floor" is bench/floor/: a minimal lister of our own that only
 # reads each header, formats the line and writes it.
 #
-# Builds what it needs (Release) when missing, makes every input in a
-# temporary directory and removes it. Takes about three minutes (--quick: one)
-# and 400 MiB of temporary disk. Run by hand; it is not a test.
+# A full run also times the viewer and the line reader in-process (Google
+# Benchmark, no peer). Builds what it needs (Release) when missing, makes every
+# input in a temporary directory and removes it. Takes about three minutes
+# and 1.5 GiB of temporary disk (--quick: under a minute, 400 MiB). Run by
+# hand; it is not a test.
 set -euo pipefail
 export LC_ALL=C  # a dot in figures
 here=$(cd "$(dirname "$0")" && pwd)
@@ -148,6 +150,20 @@ print(*(int(runs[n]["down_bytes"]) if n in runs and not runs[n].get("error_occur
 EOF
 )
 
+# --- in-process figures (full run only) ---------------------------------------
+# The viewer and the line reader, timed inside blurby_bench on a headless
+# screen: no process to pair with a peer's, so they have no ratio or goal.
+if ((!quick)); then
+  echo "  the viewer and the line reader, in-process (a minute or so) ..." >&2
+  awk 'BEGIN { srand(1); s = ""; for (i = 0; i < 120; i++) s = s sprintf("%c", 97 + i % 26);
+               total = 0; while (total < 100000000) { n = 20 + int(rand() * 100);
+               printf "%s\r\n", substr(s, 1, n); total += n + 2 } }' > text100.txt
+  BLURBY_BENCH_TEXT=$work/text100.txt "$bench" --benchmark_repetitions=3 \
+    --benchmark_filter='FileReadLine|EndIndexes|NowhereAfterEnd|Nowhere$|OneGib' \
+    --benchmark_out=inproc.json --benchmark_out_format=json > inproc.txt 2>&1 || { cat inproc.txt >&2; exit 1; }
+  rm -f text100.txt HUGE.TXT LINES.TXT
+fi
+
 # --- the report -------------------------------------------------------------
 cpu=$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n 1)
 ram=$(awk '/^MemTotal/ { printf "%.0f GiB", $2 / 1048576 }' /proc/meminfo)
@@ -184,6 +200,36 @@ if [[ $our_bytes != nan && $their_bytes != nan ]]; then
   summary+=("- Bytes for one Down in the main menu against \`whiptail --menu\`: $met ($our_bytes against $their_bytes)")
 else
   notes+=("bytes for one Down: the pseudo-terminal benchmark failed (see blurby_bench)")
+fi
+if [[ -f inproc.json ]]; then
+  echo
+  echo "| In-process figure (median of 3) | BLURBY |"
+  echo "| --- | ---: |"
+  python3 - <<'EOF'
+import json
+unit = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
+runs = {b["run_name"].split("/")[0]: b for b in json.load(open("inproc.json"))["benchmarks"]
+        if b.get("aggregate_name") == "median"}
+def ms(name):
+    b = runs.get(name)
+    if not b or b.get("error_occurred"): return "n/a"
+    v = b["real_time"] * unit[b["time_unit"]]
+    return "%.0f µs" % (v * 1000) if v < 1 else "%.2f ms" % v
+def kib(name, counter):
+    b = runs.get(name)
+    return "%d KiB" % round(b[counter]) if b and counter in b else "n/a"
+rows = [
+    ("FileReadLine, 100 MB of text lines", ms("BM_FileReadLine")),
+    ("Viewer End, 16,382 lines (every line indexed)", ms("BM_EndIndexesTheWholeFile")),
+    ("Viewer search for a missing text, 16,382 lines", ms("BM_SearchForTextThatIsNowhere")),
+    ("Viewer search for a missing text, after End", ms("BM_SearchForTextThatIsNowhereAfterEnd")),
+    ("Viewer opens a 1 GiB file (first page)", ms("BM_OpenOneGibFileFirstPage")),
+    ("Viewer peak heap, 1 GiB file", kib("BM_OpenOneGibFileFirstPage", "peak_heap_KiB")),
+    ("Viewer peak heap, End on 16,382 lines", kib("BM_EndIndexesTheWholeFile", "peak_heap_KiB")),
+]
+for name, value in rows:
+    print(f"| {name} | {value} |")
+EOF
 fi
 echo
 echo "Goals:"
