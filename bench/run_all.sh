@@ -87,11 +87,13 @@ rm -rf arjfiles arcfiles
 cat ./*.zip big.arj big.arc big.lzh > /dev/null  # everyone reads from the page cache
 
 # --- paired cases -----------------------------------------------------------
-rows=()     # case | other | ours ms | theirs ms | ratio | q1 | q3 | goal
+rows=()     # case | other | ours ms | theirs ms | ratio | q1 | q3 | goal | every member listed (1/0)
 notes=()
 grouped() { sed ':a;s/\B[0-9]\{3\}\>/,&/;ta' <<< "$1"; }  # 20000 -> 20,000
 
 # pair NAME GOAL PAIRS OTHER-LABEL -- OURS... -- THEIRS...
+# While complete is 0 (a listing stopped short) no goal counts as met.
+complete=1
 pair() {
   local name=$1 goal=$2 pairs=$3 label=$4
   shift 4
@@ -102,30 +104,36 @@ pair() {
     return
   fi
   read -r _ ours theirs ratio q1 q3 _ _ <<< "$result"
-  rows+=("$name|$label|$ours|$theirs|$ratio|$q1|$q3|$goal")
+  rows+=("$name|$label|$ours|$theirs|$ratio|$q1|$q3|$goal|$complete")
 }
 
-# listing ARCHIVE NAME PEER-GOAL FLOOR PEER...
+# listing ARCHIVE MEMBERS NAME PEER-GOAL FLOOR PEER...
+# A listing that stops short of MEMBERS meets no goal.
 listing() {
-  local archive=$1 name=$2 goal=$3 floor_program=$4
-  shift 4
+  local archive=$1 members=$2 name=$3 goal=$4 floor_program=$5
+  shift 5
   local listed
   listed=$("$blurby" --list "$archive" | wc -l)
   name="$name ($(grouped "$listed") listed)"
-  if ! cmp -s <("$blurby" --list "$archive") <("$floor/$floor_program" "$archive"); then
+  complete=1
+  if ((listed < members)); then
+    notes+=("$name: BLURBY listed $(grouped "$listed") of $(grouped "$members") members, so its goals count as not met")
+    complete=0
+  elif ! cmp -s <("$blurby" --list "$archive") <("$floor/$floor_program" "$archive"); then
     notes+=("$name: the floor's listing differs from BLURBY's ($(grouped "$("$floor/$floor_program" "$archive" | wc -l)") lines)")
   fi
   pair "$name" "$goal" "$PAIRS" "\`$*\`" -- "$blurby" --list "$archive" -- "$@" "$archive"
   pair "$name" 1.5 "$PAIRS" "the floor" -- "$blurby" --list "$archive" -- "$floor/$floor_program" "$archive"
+  complete=1
 }
 
 echo "timing, $PAIRS pairs a case after $WARMUP warm-up pairs ..." >&2
-listing dense20k.zip "Stored ZIP of 20,000 small members" 0.05 floor_zip 7zz l
-listing dense100k.zip "Stored ZIP of 100,000 small members" 0.05 floor_zip unzip -l
-listing large1000.zip "ZIP of 1,000 members of 256 KiB random data" 0.6 floor_zip unzip -l
-listing big.arj "ARJ of 5,000 members" 0.04 floor_arj arj l
-listing big.arc "ARC of 2,000 members" 0.8 floor_arc arc l
-listing big.lzh "LZH of 5,000 members" 0.12 floor_lzh bsdtar -tvf
+listing dense20k.zip 20000 "Stored ZIP of 20,000 small members" 0.05 floor_zip 7zz l
+listing dense100k.zip 100000 "Stored ZIP of 100,000 small members" 0.05 floor_zip unzip -l
+listing large1000.zip 1000 "ZIP of 1,000 members of 256 KiB random data" 0.6 floor_zip unzip -l
+listing big.arj 5000 "ARJ of 5,000 members" 0.04 floor_arj arj l
+listing big.arc 2000 "ARC of 2,000 members" 0.8 floor_arc arc l
+listing big.lzh 5000 "LZH of 5,000 members" 0.12 floor_lzh bsdtar -tvf
 pair "Start-up: \`--list\` of a one-member ZIP" 0.9 "$STARTUP_PAIRS" "\`unzip -l\`" \
   -- "$blurby" --list one.zip -- unzip -l one.zip
 pair "Start-up: \`--list\` of a one-member ZIP" 1.5 "$STARTUP_PAIRS" "the floor" \
@@ -179,19 +187,22 @@ echo "| Case | Against | BLURBY | Other | Ratio BLURBY ÷ other, median [quartil
 echo "| --- | --- | ---: | ---: | ---: | ---: | --- |"
 summary=()
 for r in "${rows[@]}"; do
-  IFS='|' read -r name label ours theirs ratio q1 q3 goal <<< "$r"
+  IFS='|' read -r name label ours theirs ratio q1 q3 goal whole <<< "$r"
   line=$(awk -v name="$name" -v label="$label" -v ours="$ours" -v theirs="$theirs" -v r="$ratio" \
-             -v q1="$q1" -v q3="$q3" -v goal="$goal" '
+             -v q1="$q1" -v q3="$q3" -v goal="$goal" -v whole="$whole" '
     function ms(v) { return v < 1 ? sprintf("%.0f µs", v * 1000) : sprintf("%.2f ms", v) }
-    function x(v) { return sprintf(v < 0.1 ? "%.3f" : "%.2f", v) }
+    function x(v) { return sprintf(v < 0.1 ? "%.4f" : "%.2f", v) }
     BEGIN {
       met = r <= goal ? "met" : "not met"
-      printf "| %s | %s | %s | %s | %s [%s, %s] | <= %s | %s |\n", name, label, ms(ours), ms(theirs),
-             x(r), x(q1), x(q3), goal, met
+      if (!whole) met = "not met (not every member listed)"
+      printf "| %s | %s | %s | %s | %s [%s, %s] | %s | %s |\n", name, label, ms(ours), ms(theirs),
+             x(r), x(q1), x(q3), "<= " goal, met
     }')
   echo "$line"
-  summary+=("- $name against $label: $(awk -v r="$ratio" -v goal="$goal" \
-    'BEGIN { printf "%s (median %s, goal <= %s)", r <= goal ? "met" : "not met", sprintf(r < 0.1 ? "%.3f" : "%.2f", r), goal }')")
+  summary+=("- $name against $label: $(awk -v r="$ratio" -v goal="$goal" -v whole="$whole" 'BEGIN {
+    shown = sprintf(r < 0.1 ? "%.4f" : "%.2f", r)
+    if (!whole) printf "not met (median %s, but not every member listed)", shown
+    else printf "%s (median %s, goal <= %s)", r <= goal ? "met" : "not met", shown, goal }')")
 done
 if [[ $our_bytes != nan && $their_bytes != nan ]]; then
   met=$( ((our_bytes < their_bytes)) && echo met || echo "not met")
