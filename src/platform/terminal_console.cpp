@@ -6,12 +6,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <array>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -101,6 +103,16 @@ void SendControl(const char* text) {
   std::fflush(stdout);
 }
 
+// Writes all of `bytes` to the terminal, past interruptions.
+void WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
 int EscapeDelayMs() {
   const char* value = std::getenv("ESCDELAY");
   if (!value || !*value) return kDefaultEscapeDelayMs;
@@ -138,12 +150,27 @@ struct TerminalConsole::State {
   bool childRunning = false;     // between BeginChildProgram and EndChildProgram
   bool suspendDeferred = false;  // Ctrl+Z while it ran: stop once it has ended
 
+  // Small updates go out as our own bytes (see SendChangesDirectly).
+  struct DirectOutput {
+    const char* moveTo = nullptr;      // cup
+    const char* home = nullptr;        // home, shorter than cup to the first cell
+    const char* foreground = nullptr;  // setaf
+    const char* background = nullptr;  // setab
+    const char* normal = nullptr;      // sgr0
+    const char* eraseChars = nullptr;  // ech, only where erasing keeps the background (bce)
+  } direct;
+  bool directUsable = false;
+  int cursesRow = -1;  // where curses left the cursor after its last refresh
+  int cursesCol = -1;
+
   bool Start(std::string& error);
   void Stop();
   void Draw(const VideoMemory& video);
   void DrawCell(int row, int col, const Cell& cell);
   void PlaceCursor(const CursorState& cursor);
   void ShowNotice();
+  bool SendChangesDirectly(const VideoMemory& video);
+  void AppendColours(std::string& out, const CellLook& look, short& foreground, short& background) const;
   void OnResize();
   void Suspend();
   void OnJobSignals();
@@ -218,6 +245,15 @@ bool TerminalConsole::State::Start(std::string& error) {
   tooSmall = LINES < kScreenRows || COLS < kScreenCols;
   SendControl(kMetaSendsEscapeSave);
   SendControl(kMetaSendsEscapeOn);
+
+  direct.moveTo = Capability("cup");
+  direct.home = Capability("home");
+  direct.foreground = Capability("setaf");
+  direct.background = Capability("setab");
+  direct.normal = Capability("sgr0");
+  if (tigetflag(const_cast<char*>("bce")) > 0) direct.eraseChars = Capability("ech");
+  directUsable = utf8 && plan.colour && direct.foreground && direct.background && direct.normal &&
+                 !std::strchr(direct.normal, '$');  // padding needs tputs
 
   // What a signal handler writes to give the terminal back in one go.
   std::string restore;
@@ -302,9 +338,84 @@ void TerminalConsole::State::PlaceCursor(const CursorState& cursor) {
   wmove(stdscr, row, col);
 }
 
+void TerminalConsole::State::AppendColours(std::string& out, const CellLook& look, short& foreground,
+                                           short& background) const {
+  const ColourPair& colours = plan.pairs[static_cast<std::size_t>(look.pair - 1)];
+  if (colours.foreground != foreground) {
+    out += WithoutPadding(tiparm(direct.foreground, colours.foreground));
+    foreground = colours.foreground;
+  }
+  if (colours.background != background) {
+    out += WithoutPadding(tiparm(direct.background, colours.background));
+    background = colours.background;
+  }
+}
+
+// A moved highlight or a changed field is a few runs of cells. Curses sends
+// them with a separate code per colour, every space written out, and ends each
+// refresh by resetting the colours in 30 bytes. For runs of one-column glyphs
+// in plain colours this sends the runs itself: a move, the colours where they
+// change, the text, trailing spaces as one erase where the terminal erases in
+// the current colour; then the reset and the move back to where curses left
+// the cursor. Curses's picture of the terminal is then brought up to date, so
+// its refresh afterwards finds nothing to send. False, with nothing sent,
+// for anything else (bold, blinking or reverse looks, line-drawing stand-ins,
+// the last cell, whose writing may scroll): curses sends that.
+bool TerminalConsole::State::SendChangesDirectly(const VideoMemory& video) {
+  if (!directUsable || cursesRow < 0 || cursesCol < 0) return false;
+  constexpr int kShortestErase = 6;  // fewer spaces cost less than the erase code
+  std::string out;
+  short foreground = -1;  // unknown: the first run sets both
+  short background = -1;
+  for (int row = 1; row <= kScreenRows; ++row) {
+    int col = 1;
+    while (col <= kScreenCols) {
+      if (*video.CellAt(row, col) == *shown.CellAt(row, col)) {
+        ++col;
+        continue;
+      }
+      int end = col;
+      while (end <= kScreenCols && *video.CellAt(row, end) != *shown.CellAt(row, end)) ++end;
+      if (row == kScreenRows && end > kScreenCols) return false;
+      // Spaces at the run's end, in the colours of its last cell.
+      int spaces = 0;
+      while (end - spaces - 1 >= col) {
+        const Cell& cell = *video.CellAt(row, end - spaces - 1);
+        const CellLook& look = plan.looks[cell.attr];
+        const bool space = look.blank || cell.ch == ' ';
+        if (!space || cell.attr != video.CellAt(row, end - 1)->attr) break;
+        ++spaces;
+      }
+      if (!direct.eraseChars || spaces < kShortestErase) spaces = 0;
+      out += WithoutPadding(tiparm(direct.moveTo, row - 1, col - 1));
+      for (int at = col; at < end; ++at) {
+        const Cell& cell = *video.CellAt(row, at);
+        const CellLook& look = plan.looks[cell.attr];
+        const std::uint8_t ch = look.blank ? std::uint8_t{' '} : cell.ch;
+        if (look.bold || look.blink || look.reverse || look.pair <= 0 || !glyphFits[ch]) return false;
+        AppendColours(out, look, foreground, background);
+        if (at < end - spaces) AppendUtf8(out, static_cast<char32_t>(glyph[ch]));
+      }
+      if (spaces > 0) out += WithoutPadding(tiparm(direct.eraseChars, spaces));
+      col = end;
+    }
+  }
+  if (out.empty()) return true;
+  out += WithoutPadding(direct.normal);
+  if (cursesRow == 0 && cursesCol == 0 && direct.home) {
+    out += WithoutPadding(direct.home);
+  } else {
+    out += WithoutPadding(tiparm(direct.moveTo, cursesRow, cursesCol));
+  }
+  std::fflush(stdout);
+  WriteAll(fileno(stdout), out);
+  return true;
+}
+
 void TerminalConsole::State::Draw(const VideoMemory& video) {
   const bool everything = fullRepaint || !haveShown;
   if (everything) werase(stdscr);
+  const bool sentDirectly = !everything && SendChangesDirectly(video);
   for (int row = 1; row <= kScreenRows; ++row) {
     for (int col = 1; col <= kScreenCols; ++col) {
       const Cell& cell = *video.CellAt(row, col);
@@ -314,10 +425,14 @@ void TerminalConsole::State::Draw(const VideoMemory& video) {
   if (&shown != &video) shown = video;
   haveShown = true;
   noticeShown = false;
+  // The terminal already shows these cells: curses is told so, and its
+  // refresh finds only the cursor left to place.
+  if (sentDirectly) copywin(stdscr, curscr, 0, 0, 0, 0, kScreenRows - 1, kScreenCols - 1, FALSE);
   if (fullRepaint) clearok(curscr, TRUE);
   fullRepaint = false;
   PlaceCursor(video.cursor);
   wrefresh(stdscr);
+  getyx(stdscr, cursesRow, cursesCol);
 }
 
 void TerminalConsole::State::ShowNotice() {

@@ -70,6 +70,38 @@ TEST_F(TerminalConsoleTest, OneKeySendsOnlyTheCellsItChanged) {
   EXPECT_EQ(terminal.WaitExit(), 0);
 }
 
+// A moved highlight is two rows of 30 cells. A dialog-style menu program
+// sends 94 bytes for the same move on this terminal; this sends fewer: each
+// row's colours and text, its trailing spaces as one erase, then the reset.
+TEST_F(TerminalConsoleTest, MovedHighlightSendsFewerBytesThanAMenuProgram) {
+  constexpr std::size_t kMenuProgramBytes = 94;
+  struct Move {
+    const char* key;
+    const char* highlighted;  // what the update must paint in the highlight colours
+    const char* restored;     // ... and back in the menu colours
+  };
+  const Move moves[] = {
+      {"\x1b[B", "\x1b[97m\x1b[41m Create New FILE_ID", "\x1b[30m\x1b[46m View File In Zip"},
+      {"\x1b[B", "\x1b[97m\x1b[41m Edit FILE_ID in archive", "\x1b[30m\x1b[46m Create New FILE_ID"},
+      {"\x1b[A", "\x1b[97m\x1b[41m Create New FILE_ID", "\x1b[30m\x1b[46m Edit FILE_ID in archive"},
+  };
+  StartProgram();
+  terminal.Take();
+  for (const Move& move : moves) {
+    SCOPED_TRACE(move.highlighted + 10);
+    terminal.Send(move.key);
+    ASSERT_TRUE(terminal.WaitFor(move.highlighted)) << terminal.Take();
+    terminal.Settle();
+    const std::string update = terminal.Take();
+    EXPECT_NE(update.find(move.restored), std::string::npos) << update;
+    EXPECT_LT(update.size(), kMenuProgramBytes) << update;
+    // Ends in plain colours with the cursor home, as curses leaves it.
+    EXPECT_TRUE(update.ends_with("\x1b(B\x1b[m\x1b[H")) << update;
+  }
+  terminal.Send("\x1b");
+  EXPECT_EQ(terminal.WaitExit(), 0);
+}
+
 TEST_F(TerminalConsoleTest, GivesTheTerminalBackOnExit) {
   StartProgram();
   terminal.Take();
