@@ -261,7 +261,6 @@ TEST_F(DescriptionWorkflowTest, EditOfATenLineFileKeepsEightLines) {
 }
 
 TEST_F(DescriptionWorkflowTest, EditReadsOddLineEnds) {
-  const std::string lineFeeds = "one\ntwo\nthree";
   const struct {
     const char* name;
     std::string text;
@@ -270,7 +269,11 @@ TEST_F(DescriptionWorkflowTest, EditReadsOddLineEnds) {
   } cases[] = {
       {"last line without a line end", "first line\r\nlast line",
        Field("first line") + kCrLf + Field("last line") + kCrLf, {keys::F10}},
-      {"line feeds only: one line", lineFeeds, Field(lineFeeds) + kCrLf, {keys::F10}},
+      // Saving keeps lines 2 and 3 and writes them with CR LF.
+      {"line feeds only", "first\nsecond\nthird\n",
+       Field("first") + kCrLf + Field("second") + kCrLf + Field("third") + kCrLf, {keys::F10}},
+      {"carriage returns only", "first\rsecond\r",
+       Field("first") + kCrLf + Field("second") + kCrLf, {keys::F10}},
       // A full line 1 takes F10 as Enter; the second F10 saves.
       {"a long line is cut to 45", std::string(50, 'w') + kCrLf, std::string(45, 'w') + kCrLf,
        {keys::F10, keys::F10}},
