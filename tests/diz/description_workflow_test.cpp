@@ -153,6 +153,18 @@ TEST_F(DescriptionWorkflowTest, CreateThenYesPutsExactlyTheTypedLinesIntoTheArch
   }
 }
 
+TEST_F(DescriptionWorkflowTest, CreateWithALongArchiveNameKeepsTheQuestionWhole) {
+  // "File selected : " and " - Continue (Y/N)" leave 43 characters of the 76.
+  const std::string archive = std::string(50, 'n') + std::string(26, 'm') + ".zip";
+  MakeArchive(archive, std::nullopt);
+  harness().Type("Hello world");
+  harness().Keys({keys::F10, keys::Enter, 'n'});
+  CreateDescription();
+  EXPECT_TRUE(WasShown("File selected : " + std::string(21, 'n') + "~" + std::string(17, 'm') +
+                       ".zip - Continue (Y/N)"));
+  EXPECT_TRUE(TempDir::Exists("FILE_ID.DIZ"));
+}
+
 TEST_F(DescriptionWorkflowTest, CreateThenNoOrEscKeepsFileIdDizAndTheArchive) {
   for (const KeyCode answer : {KeyCode{'n'}, KeyCode{'N'}, keys::Esc}) {
     SCOPED_TRACE(answer);
