@@ -43,8 +43,8 @@ constexpr int kResizeCheckMs = 200;
 constexpr const char* kMetaSendsEscapeOn = "\033[?1036h";
 constexpr const char* kMetaSendsEscapeOff = "\033[?1036l";
 constexpr std::string_view kTooSmall =
-    "BLURBY needs a terminal of at least 80 x 25 - please enlarge this window";
-constexpr std::string_view kTooSmallShort = "BLURBY needs 80 x 25 - enlarge this window";
+    "BLURBY needs a terminal of at least 80 x 24 - please enlarge this window";
+constexpr std::string_view kTooSmallShort = "BLURBY needs 80 x 24 - enlarge this window";
 // Cursor styles of the set-cursor-style capability (DECSCUSR).
 constexpr int kStyleDefault = 0;
 constexpr int kStyleBlinkingBlock = 1;
@@ -204,7 +204,7 @@ bool TerminalConsole::State::Start(std::string& error) {
 
   setCursorStyle = Capability("Ss");
   alternateScreen = Capability("smcup") != nullptr;
-  tooSmall = LINES < kScreenRows || COLS < kScreenCols;
+  tooSmall = LINES < kShownRows || COLS < kScreenCols;
   SendControl(kMetaSendsEscapeOn);
 
   // What a signal handler writes to give the terminal back in one go.
@@ -281,10 +281,10 @@ void TerminalConsole::State::PlaceCursor(const CursorState& cursor) {
   }
   if (visibility == 0 && !cursorHideable) {
     // A terminal that cannot hide its cursor gets it out of the way.
-    wmove(stdscr, kScreenRows - 1, kScreenCols - 1);
+    wmove(stdscr, kShownRows - 1, kScreenCols - 1);
     return;
   }
-  const int row = std::clamp(cursor.row, 1, kScreenRows) - 1;
+  const int row = std::clamp(cursor.row, 1, kShownRows) - 1;
   const int col = std::clamp(cursor.col, 1, kScreenCols) - 1;
   wmove(stdscr, row, col);
 }
@@ -292,7 +292,7 @@ void TerminalConsole::State::PlaceCursor(const CursorState& cursor) {
 void TerminalConsole::State::Draw(const VideoMemory& video) {
   const bool everything = fullRepaint || !haveShown;
   if (everything) werase(stdscr);
-  for (int row = 1; row <= kScreenRows; ++row) {
+  for (int row = 1; row <= kShownRows; ++row) {
     for (int col = 1; col <= kScreenCols; ++col) {
       const Cell& cell = *video.CellAt(row, col);
       if (everything || cell != *shown.CellAt(row, col)) DrawCell(row - 1, col - 1, cell);
@@ -320,7 +320,7 @@ void TerminalConsole::State::ShowNotice() {
 }
 
 void TerminalConsole::State::OnResize() {
-  tooSmall = LINES < kScreenRows || COLS < kScreenCols;
+  tooSmall = LINES < kShownRows || COLS < kScreenCols;
   fullRepaint = true;
   if (tooSmall) {
     ShowNotice();

@@ -13,7 +13,7 @@ constexpr const char* kUsage =
     "Usage: blurby [--help | --version | --list ARCHIVE]\n"
     "\n"
     "A full-screen FILE_ID.DIZ utility for ZIP and ARJ archives. Run it in the\n"
-    "directory that holds your archives; it needs a terminal of at least 80 x 25.\n"
+    "directory that holds your archives; it needs a terminal of at least 80 x 24.\n"
     "\n"
     "  --help           show this text and exit\n"
     "  --version        show the version and exit\n"
