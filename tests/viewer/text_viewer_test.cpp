@@ -121,6 +121,15 @@ TEST_F(ViewerTest, DescriptionShapeTitleStartsAtTheSixteenthCharacter) {
   EXPECT_EQ(TextAt(Shown(), 14, 76, 1), "\x19");
 }
 
+TEST_F(ViewerTest, AUtf8NameInTheTitleShowsItsGlyphs) {
+  dir.WriteFile("caf\xC3\xA9.txt", "menu\r\n");
+  MoveCursor(kRow0, kCol0);
+  ViewFile("caf\xC3\xA9.txt", kWidth, kHeight, kViewerAttr);
+  ASSERT_EQ(LastFileError(), 0);
+  EXPECT_EQ(TextAt(Shown(), kRow0, kCol0 + 29, 12), "[ CAF\x82.TXT ]");
+  EXPECT_EQ(TextAt(Shown(), kRow0 + 1, kCol0 + 1, 4), "menu");
+}
+
 TEST_F(ViewerTest, PutsTheScreenBackAndLeavesTheCursorHidden) {
   PutText("something under the window", 10, 10, 23);
   const platform::VideoMemory before = platform::Video();
