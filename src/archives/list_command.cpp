@@ -1,5 +1,6 @@
 #include "archives/list_command.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -7,6 +8,7 @@
 #include "archives/archive_entries.h"
 #include "archives/entry_format.h"
 #include "platform/cp437.h"
+#include "services/name_field.h"
 
 namespace blurby {
 
@@ -40,6 +42,15 @@ void AppendListLine(std::string& text, std::string_view line) {
   text += '\n';
 }
 
+// The entry's line with its name in the name's own characters rather than
+// the screen's code page: a UTF-8 name prints as itself.
+std::string ListLine(const ArchiveEntry& entry) {
+  const std::string name = ShortenName(entry.StoredName.empty() ? entry.FileName : entry.StoredName);
+  const std::size_t width = static_cast<std::size_t>(kEntryNameWidth);
+  return name + std::string(width - std::min(width, NameLength(name)), ' ') +
+         FormatEntryLine(entry).substr(width);
+}
+
 }  // namespace
 
 int RunListCommand(std::string_view archiveName, std::FILE* out, std::FILE* err) {
@@ -58,7 +69,7 @@ int RunListCommand(std::string_view archiveName, std::FILE* out, std::FILE* err)
 
   std::string text;
   text.reserve(entries.size() * (kEntryLineWidth + 1));
-  for (const ArchiveEntry& entry : entries) AppendListLine(text, FormatEntryLine(entry));
+  for (const ArchiveEntry& entry : entries) AppendListLine(text, ListLine(entry));
   std::fwrite(text.data(), 1, text.size(), out);
   return std::fflush(out) == 0 ? 0 : 1;
 }

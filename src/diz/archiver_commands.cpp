@@ -73,31 +73,32 @@ std::string ExtractedFileName(std::string_view member) {
   return std::string(cut == std::string_view::npos ? member : member.substr(cut + 1));
 }
 
-std::string FailureText(const ArchiverCommand& command, const CommandOutcome& outcome) {
+BoxText FailureText(const ArchiverCommand& command, const CommandOutcome& outcome) {
   const std::string program = BaseName(outcome.program);
   switch (outcome.status) {
     case CommandStatus::NotInstalled:
-      return program + " not found - please install " + program;
+      return BoxText().Name(program).Words(" not found - please install ").Name(program);
     case CommandStatus::Refused:
-      return "Cannot pass " + outcome.refusedName + " safely to " + program;
+      return BoxText().Words("Cannot pass ").Name(outcome.refusedName).Words(" safely to ").Name(program);
     case CommandStatus::Succeeded:
     case CommandStatus::Failed:
       break;
   }
+  const BoxText member = BoxText().Name(command.fileName);
   switch (command.operation) {
     case ArchiverOperation::Insert:
-      return command.fileName + " not inserted into " + command.archive + " - file kept";
+      return BoxText(member).Words(" not inserted into ").Name(command.archive).Words(" - file kept");
     case ArchiverOperation::Extract:
-      return command.fileName + " could not be extracted from " + command.archive;
+      return BoxText(member).Words(" could not be extracted from ").Name(command.archive);
     case ArchiverOperation::Delete:
-      return command.fileName + " could not be deleted from " + command.archive;
+      return BoxText(member).Words(" could not be deleted from ").Name(command.archive);
   }
   return {};
 }
 
 bool InsertIntoArchive(const std::string& archive) {
   const std::string description(kDescriptionFile);
-  OpenMessage("Inserting FILE_ID.DIZ into " + archive);
+  OpenMessage(WithName("Inserting FILE_ID.DIZ into ", archive));
   // The member takes the file's own spelling; a file_id.diz goes in as FILE_ID.DIZ.
   const platform::ResolvedName onDisk = platform::ResolveFileName(description);
   const bool respelled = onDisk.missingError == 0 && onDisk.path != description &&
@@ -116,7 +117,7 @@ bool InsertIntoArchive(const std::string& archive) {
     ShowFailure(command, outcome);
     return false;
   }
-  AcknowledgeMessage("FILE_ID.DIZ inserted into " + archive + " - Any Key To Continue");
+  AcknowledgeMessage(WithName("FILE_ID.DIZ inserted into ", archive, " - Any Key To Continue"));
   return true;
 }
 
@@ -125,7 +126,7 @@ bool ExtractFromArchive(const std::string& archive, const std::string& member) {
   const std::string target = ExtractedFileName(member);
   const SetAsideFile older = SetAside(target);
   if (older.failed) {
-    ShowTimedMessage("Cannot replace " + target + " in this directory");
+    ShowTimedMessage(WithName("Cannot replace ", target, " in this directory"));
     return false;
   }
   CommandOutcome outcome = RunCommand(command);
@@ -143,7 +144,7 @@ bool ExtractFromArchive(const std::string& archive, const std::string& member) {
 }
 
 bool DeleteFromArchive(const std::string& archive) {
-  OpenMessage("Deleteing FILE_ID.DIZ from " + archive + ".");
+  OpenMessage(WithName("Deleteing FILE_ID.DIZ from ", archive, "."));
   const ArchiverCommand command = DeleteCommand(ArchiverFor(DefaultExt()), archive);
   const CommandOutcome outcome = RunCommand(command);
   CloseMessage();

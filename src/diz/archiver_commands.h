@@ -17,6 +17,8 @@
 #include <string_view>
 #include <vector>
 
+#include "services/box_text.h"
+
 namespace blurby {
 
 inline constexpr std::string_view kDescriptionFile = "FILE_ID.DIZ";
@@ -68,8 +70,9 @@ std::string ExtractedFileName(std::string_view member);
 // Runs one command and waits for it. Shows nothing.
 CommandOutcome RunCommand(const ArchiverCommand& command);
 
-// The error box text for a command that did not succeed (not for Succeeded).
-std::string FailureText(const ArchiverCommand& command, const CommandOutcome& outcome);
+// The error box text for a command that did not succeed (not for Succeeded);
+// its names give way when it is too long for the box.
+BoxText FailureText(const ArchiverCommand& command, const CommandOutcome& outcome);
 
 // Adds FILE_ID.DIZ of the current directory to the archive (replacing a
 // member of that name in any case) and deletes the file; on failure the file

@@ -10,7 +10,7 @@ void DeleteDescription() {
   const auto archive = PickDescribedArchive({"FILE_ID.DIZ Doesn't exist in this archive."});
   if (!archive) return;
   if (!DeleteFromArchive(*archive)) return;  // its error box has been shown
-  AcknowledgeMessage("FILE_ID.DIZ deleted from " + *archive + " - Any Key For Menu.");
+  AcknowledgeMessage(WithName("FILE_ID.DIZ deleted from ", *archive, " - Any Key For Menu."));
 }
 
 }  // namespace blurby

@@ -24,7 +24,7 @@ void EditArchiveDescription() {
   if (!SaveDescription(lines)) return;
   // A failed insert has shown its box and kept FILE_ID.DIZ.
   if (!InsertIntoArchive(archive)) return;
-  AcknowledgeMessage(std::string(kDescriptionFile) + " Updated in " + archive + " - Any Key For Menu.");
+  AcknowledgeMessage(WithName(std::string(kDescriptionFile) + " Updated in ", archive, " - Any Key For Menu."));
 }
 
 }  // namespace blurby

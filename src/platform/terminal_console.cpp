@@ -50,8 +50,8 @@ constexpr const char* kMetaSendsEscapeSave = "\033[?1036s";
 constexpr const char* kMetaSendsEscapeOn = "\033[?1036h";
 constexpr const char* kMetaSendsEscapeRestore = "\033[?1036r";
 constexpr std::string_view kTooSmall =
-    "BLURBY needs a terminal of at least 80 x 25 - please enlarge this window";
-constexpr std::string_view kTooSmallShort = "BLURBY needs 80 x 25 - enlarge this window";
+    "BLURBY needs a terminal of at least 80 x 24 - please enlarge this window";
+constexpr std::string_view kTooSmallShort = "BLURBY needs 80 x 24 - enlarge this window";
 // Cursor styles of the set-cursor-style capability (DECSCUSR).
 constexpr int kStyleDefault = 0;
 constexpr int kStyleBlinkingBlock = 1;
@@ -242,7 +242,7 @@ bool TerminalConsole::State::Start(std::string& error) {
 
   setCursorStyle = Capability("Ss");
   alternateScreen = Capability("smcup") != nullptr;
-  tooSmall = LINES < kScreenRows || COLS < kScreenCols;
+  tooSmall = LINES < kShownRows || COLS < kScreenCols;
   SendControl(kMetaSendsEscapeSave);
   SendControl(kMetaSendsEscapeOn);
 
@@ -330,10 +330,10 @@ void TerminalConsole::State::PlaceCursor(const CursorState& cursor) {
   }
   if (visibility == 0 && !cursorHideable) {
     // A terminal that cannot hide its cursor gets it out of the way.
-    wmove(stdscr, kScreenRows - 1, kScreenCols - 1);
+    wmove(stdscr, kShownRows - 1, kScreenCols - 1);
     return;
   }
-  const int row = std::clamp(cursor.row, 1, kScreenRows) - 1;
+  const int row = std::clamp(cursor.row, 1, kShownRows) - 1;
   const int col = std::clamp(cursor.col, 1, kScreenCols) - 1;
   wmove(stdscr, row, col);
 }
@@ -367,7 +367,7 @@ bool TerminalConsole::State::SendChangesDirectly(const VideoMemory& video) {
   std::string out;
   short foreground = -1;  // unknown: the first run sets both
   short background = -1;
-  for (int row = 1; row <= kScreenRows; ++row) {
+  for (int row = 1; row <= kShownRows; ++row) {
     int col = 1;
     while (col <= kScreenCols) {
       if (*video.CellAt(row, col) == *shown.CellAt(row, col)) {
@@ -376,7 +376,7 @@ bool TerminalConsole::State::SendChangesDirectly(const VideoMemory& video) {
       }
       int end = col;
       while (end <= kScreenCols && *video.CellAt(row, end) != *shown.CellAt(row, end)) ++end;
-      if (row == kScreenRows && end > kScreenCols) return false;
+      if (row == kShownRows && end > kScreenCols) return false;
       // Spaces at the run's end, in the colours of its last cell.
       int spaces = 0;
       while (end - spaces - 1 >= col) {
@@ -416,7 +416,7 @@ void TerminalConsole::State::Draw(const VideoMemory& video) {
   const bool everything = fullRepaint || !haveShown;
   if (everything) werase(stdscr);
   const bool sentDirectly = !everything && SendChangesDirectly(video);
-  for (int row = 1; row <= kScreenRows; ++row) {
+  for (int row = 1; row <= kShownRows; ++row) {
     for (int col = 1; col <= kScreenCols; ++col) {
       const Cell& cell = *video.CellAt(row, col);
       if (everything || cell != *shown.CellAt(row, col)) DrawCell(row - 1, col - 1, cell);
@@ -427,7 +427,7 @@ void TerminalConsole::State::Draw(const VideoMemory& video) {
   noticeShown = false;
   // The terminal already shows these cells: curses is told so, and its
   // refresh finds only the cursor left to place.
-  if (sentDirectly) copywin(stdscr, curscr, 0, 0, 0, 0, kScreenRows - 1, kScreenCols - 1, FALSE);
+  if (sentDirectly) copywin(stdscr, curscr, 0, 0, 0, 0, kShownRows - 1, kScreenCols - 1, FALSE);
   if (fullRepaint) clearok(curscr, TRUE);
   fullRepaint = false;
   PlaceCursor(video.cursor);
@@ -448,7 +448,7 @@ void TerminalConsole::State::ShowNotice() {
 }
 
 void TerminalConsole::State::OnResize() {
-  tooSmall = LINES < kScreenRows || COLS < kScreenCols;
+  tooSmall = LINES < kShownRows || COLS < kScreenCols;
   fullRepaint = true;
   if (tooSmall) {
     ShowNotice();

@@ -20,7 +20,7 @@ constexpr std::string_view kUsage =
     "\n"
     "A full-screen FILE_ID.DIZ utility for ZIP and ARJ archives. It works on the\n"
     "archives of one directory: DIR, or else the current directory. It needs a\n"
-    "terminal of at least 80 x 25.\n"
+    "terminal of at least 80 x 24.\n"
     "\n"
     "  DIR              start in this directory\n"
     "  --list ARCHIVE   print the archive's members (name, size, date) and exit\n"

@@ -4,6 +4,7 @@
 
 #include "services/file_error.h"
 #include "services/keyboard.h"
+#include "services/name_field.h"
 #include "services/text_file.h"
 #include "services/text_screen.h"
 #include "services/ascii_text.h"
@@ -77,7 +78,7 @@ void ViewFile(std::string_view fileName, int width, int height, int attr) {
   const SavedWindowArea saved(window);
   FillRect(saved.top, saved.left, saved.bottom, saved.right, attr);
   const std::string name = AsciiCapitals(TrimSpaces(fileName));
-  DrawViewerFrame(window, name);
+  DrawViewerFrame(window, NameOnScreen(name));
 
   ViewerState state = MakeViewerState(window);
   state.handle = FileOpen(name);

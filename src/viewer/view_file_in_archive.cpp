@@ -32,7 +32,8 @@ void ShowViewerFailure() { MessageBox(1, kViewerFailureText, 3, kMessageAttr); }
 // The user's own file of the member's name comes back, replacing the copy.
 void PutBackUsersFile(const SetAsideFile& aside) {
   if (!PutBack(aside))
-    ShowTimedMessage(aside.realName + " could not be put back - it is kept as " + aside.asideName);
+    ShowTimedMessage(
+        BoxText().Name(aside.realName).Words(" could not be put back - it is kept as ").Name(aside.asideName));
 }
 
 }  // namespace
@@ -48,7 +49,7 @@ void ViewFileInArchive() {
   const std::string fileName = ExtractedFileName(contents.chosenName);
   const SetAsideFile usersFile = SetAside(fileName);
   if (usersFile.failed) {
-    ShowTimedMessage("Cannot replace " + fileName + " in this directory");
+    ShowTimedMessage(WithName("Cannot replace ", fileName, " in this directory"));
     return;
   }
 

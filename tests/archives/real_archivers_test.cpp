@@ -55,7 +55,7 @@ class RealArchiversTest : public test::TempDirTest {
 
 const std::vector<std::string> kAllThree = {
     "a.txt               6 12/31/99  ",
-    "DOCS/README.      123 06/15/00  ",
+    "DOCS/R~E.TXT      123 06/15/00  ",
     "big.bin         70000 07/04/93  ",
 };
 

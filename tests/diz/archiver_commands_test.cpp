@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "shell/default_archive.h"
+#include "shell/message_box.h"
 #include "support/archive_workspace.h"
 #include "support/shown_messages.h"
 
@@ -108,7 +109,7 @@ TEST_F(InterpreterTest, RefusesNamesItCouldReadAsSyntax) {
   }
   EXPECT_TRUE(Recorded().empty());
   const CommandOutcome refused = RunCommand(DeleteCommand(ArchiverKind::Zip, "a b.zip"));
-  EXPECT_EQ(FailureText(DeleteCommand(ArchiverKind::Zip, "a b.zip"), refused),
+  EXPECT_EQ(FailureText(DeleteCommand(ArchiverKind::Zip, "a b.zip"), refused).Fit(kMessageMaxText),
             "Cannot pass a b.zip safely to interpreter.sh");
   EXPECT_TRUE(RunCommand(DeleteCommand(ArchiverKind::Zip, "MY_FILE-2.ZIP")).succeeded());
 }
@@ -130,7 +131,7 @@ TEST_F(InterpreterTest, MissingInterpreterIsNamed) {
   const ArchiverCommand command = DeleteCommand(ArchiverKind::Zip, "FILES.ZIP");
   const CommandOutcome outcome = RunCommand(command);
   EXPECT_EQ(outcome.status, CommandStatus::NotInstalled);
-  EXPECT_EQ(FailureText(command, outcome), "COMMAND.COM not found - please install COMMAND.COM");
+  EXPECT_EQ(FailureText(command, outcome).Fit(kMessageMaxText), "COMMAND.COM not found - please install COMMAND.COM");
 }
 
 // ---- the built-in interpreter --------------------------------------------

@@ -18,9 +18,10 @@ run_case() {
   e2e_expect_at 1 1 "$frame"
   e2e_expect_at 2 3 "$title"
   e2e_expect_at 18 21 "$prompt"
-  # Hidden, or where a terminal that cannot hide it keeps it: bottom right.
+  # Hidden, or where a terminal that cannot hide it keeps it: bottom right of
+  # the 24 rows the program uses.
   e2e_check "$term: cursor out of sight" yes \
-    "$([[ $(e2e_pane cursor_flag) == 0 || $(e2e_pane cursor_x),$(e2e_pane cursor_y) == 79,24 ]] && echo yes || echo no)"
+    "$([[ $(e2e_pane cursor_flag) == 0 || $(e2e_pane cursor_x),$(e2e_pane cursor_y) == 79,23 ]] && echo yes || echo no)"
   e2e_check "$term: item 1 highlighted" yes "$(highlighted "$sgr" " View File In Zip" && echo yes || echo no)"
   # Down in application mode, End as PuTTY and the Linux console send it,
   # Home as rxvt does, Down and Up as xterm does in normal mode.
