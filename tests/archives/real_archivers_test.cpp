@@ -172,6 +172,25 @@ TEST_F(RealArchiversTest, ArjWithDosTimestamps) {
   EXPECT_EQ(Lines("T.ARJ"), kAllThree);
 }
 
+// Owner information (arj -2o, common on Linux) comes as an extended header
+// after each member's basic header; the walk steps over every one of them.
+TEST_F(RealArchiversTest, ArjExtendedHeadersAreSteppedOver) {
+  REQUIRE_TOOL("arj");
+  ASSERT_EQ(Shell("arj a -y -2o T.ARJ a.txt DOCS/README.TXT big.bin"), 0);
+  EXPECT_EQ(Lines("T.ARJ"), kAllThree);
+
+  // Two extended headers after the main header as well: each is its size,
+  // its data and a CRC; the size 0 after them ends the chain.
+  std::string bytes = TempDir::ReadFile("T.ARJ");
+  ASSERT_GT(bytes.size(), 8u);
+  const std::size_t basic = static_cast<unsigned char>(bytes[2]) | (static_cast<unsigned char>(bytes[3]) << 8);
+  const std::string extended = std::string("\x05\x00", 2) + "owner" + std::string(4, '\x11') +
+                               std::string("\x02\x00", 2) + "xy" + std::string(4, '\x22');
+  bytes.insert(4 + basic + 4, extended);
+  TempDir::WriteFile("MAIN.ARJ", bytes);
+  EXPECT_EQ(Lines("MAIN.ARJ"), kAllThree);
+}
+
 TEST_F(RealArchiversTest, ArjDirectoryEntriesAreNotListed) {
   REQUIRE_TOOL("arj");
   TempDir::MakeDirectory("DOCS/EMPTY");
