@@ -104,6 +104,30 @@ TEST(HeaderRules, StepToTheNextHeader) {
   }
 }
 
+// How long the whole header is, as far as the window shows it: the reader
+// reads on until its window holds that much.
+TEST(HeaderRules, WholeHeaderLength) {
+  struct Case {
+    const char* what;
+    ArchiveType type;
+    WindowBytes header;
+    std::int64_t length;
+  } cases[] = {
+      {"ARC", ArchiveType::ArcPak, Arc(2, 0), 29},
+      {"ARC method 1", ArchiveType::ArcPak, Arc(1, 0), 25},
+      {"LZH level 0", ArchiveType::Lzh, Lzh(30, 0), 32},
+      {"LZH level 2", ArchiveType::Lzh, Lzh(0, 0).Word(0, 0x0140).Byte(20, 2), 0x0140},
+      {"ZIP: name and extra field", ArchiveType::Zip, Zip(300, 40, 0), 30 + 300 + 40},
+      {"ZIP at the format's largest", ArchiveType::Zip, Zip(65535, 65535, 0), kMaxHeaderWindow},
+      {"ARJ without extended headers", ArchiveType::Arj, Arj(40, 0, 0), 4 + 40 + 4 + 2},
+      {"ARJ with two extended headers", ArchiveType::Arj,
+       Arj(40, 0, 0).Word(48, 5).Word(59, 3).Word(68, 0), 4 + 40 + 4 + (2 + 5 + 4) + (2 + 3 + 4) + 2},
+      {"ARJ chain running past the window asks for more", ArchiveType::Arj,
+       Arj(40, 0, 0).Word(48, 200), 48 + 2 + 200 + 4 + 2},
+  };
+  for (const Case& c : cases) EXPECT_EQ(HeaderLength(c.type, c.header.Window()), c.length) << c.what;
+}
+
 struct CheckCase {
   const char* what;
   ArchiveType type;
@@ -130,6 +154,8 @@ TEST(HeaderRules, FirstHeaderAndEndOfDirectoryChecks) {
       {"ZOO entries are never checked", ArchiveType::Zoo, WindowBytes(), false, true},
       {"ARJ header", ArchiveType::Arj, Arj(46, 0, 0), true, true},
       {"ARJ end header 96, 234, 0, 0", ArchiveType::Arj, Arj(0, 0, 0), true, false},
+      {"ARJ basic header over the format's 2600 bytes", ArchiveType::Arj, Arj(2601, 0, 0), true,
+       false},
       {"unknown type", ArchiveType::None, Zip(1, 0, 0), false, false},
   };
   for (const CheckCase& c : cases) {

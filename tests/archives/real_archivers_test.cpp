@@ -191,6 +191,19 @@ TEST_F(RealArchiversTest, ArjExtendedHeadersAreSteppedOver) {
   EXPECT_EQ(Lines("MAIN.ARJ"), kAllThree);
 }
 
+// Names longer than the 80 bytes DOS allowed come whole, as arj stores them.
+TEST_F(RealArchiversTest, ArjLongNamesAreReadWhole) {
+  REQUIRE_TOOL("arj");
+  const std::string name = std::string(150, 'x') + ".txt";
+  TempDir::WriteFile(name, "hi\n");
+  ASSERT_EQ(Shell("arj a -y T.ARJ " + name + " a.txt"), 0);
+  const ArchiveListing listing = ListArchiveEntries("T.ARJ");
+  ASSERT_EQ(listing.entries.size(), 2u);
+  EXPECT_EQ(listing.entries[0].StoredName, name);
+  EXPECT_EQ(listing.entries[0].FileSize, 3u);
+  EXPECT_EQ(listing.entries[1].StoredName, "a.txt");
+}
+
 TEST_F(RealArchiversTest, ArjDirectoryEntriesAreNotListed) {
   REQUIRE_TOOL("arj");
   TempDir::MakeDirectory("DOCS/EMPTY");
