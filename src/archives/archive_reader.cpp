@@ -1,5 +1,6 @@
 #include "archives/archive_reader.h"
 
+#include <algorithm>
 #include <limits>
 #include <optional>
 
@@ -22,6 +23,9 @@ struct ReaderState {
   std::optional<ZipDirectory> zipDirectory;
   // The current member's sizes from its central directory record.
   std::optional<MemberSizes> directorySizes;
+  // A run of the file read at once, for headers that stand close together.
+  std::string run;
+  std::int64_t runStart = -1;  // -1: none
 };
 
 ReaderState& Reader() {
@@ -51,10 +55,49 @@ struct WindowRead {
   HeaderWindow window;
 };
 
-// `count` bytes at `offset` appended to `window`'s bytes; the read's outcome.
-ReadOutcome ReadInto(int handle, std::int64_t offset, int count, std::string& buffer) {
-  SeekTo(handle, offset + 1);
+// Headers no further apart than this (small members) are read in runs of
+// kRunLength: one read serves many of them. Headers further apart are read
+// one by one, each with a read of about its own size, so that a listing
+// never reads the data of large members.
+constexpr std::int64_t kCloseHeaders = 4 * 1024;
+constexpr std::size_t kRunLength = 64 * 1024;
+
+// `count` bytes at `offset` into `buffer` (space fill where the file ends),
+// from the run when it holds them; `close`: this header follows the last
+// one closely, so a new run is read here. The outcome is that of one read of
+// `count` bytes.
+ReadOutcome ReadInto(int handle, std::int64_t offset, int count, bool close, std::string& buffer) {
+  ReaderState& reader = Reader();
   buffer.assign(static_cast<std::size_t>(count), static_cast<char>(kWindowFill));
+  const auto inRun = [&] {
+    return reader.runStart >= 0 && offset >= reader.runStart &&
+           offset - reader.runStart < static_cast<std::int64_t>(reader.run.size());
+  };
+  const auto fromRun = [&] {
+    const auto from = static_cast<std::size_t>(offset - reader.runStart);
+    const std::size_t take = std::min(reader.run.size() - from, static_cast<std::size_t>(count));
+    buffer.replace(0, take, reader.run, from, take);
+    return ReadOutcome{static_cast<int>(take), take == static_cast<std::size_t>(count) ? 0 : -1};
+  };
+  // A run that the end of the file cut short answers for everything after
+  // its start.
+  const bool runReachesEnd = reader.run.size() < kRunLength;
+  if (inRun() && (runReachesEnd || offset + count <= reader.runStart + static_cast<std::int64_t>(reader.run.size())))
+    return fromRun();
+  if (close && static_cast<std::size_t>(count) <= kRunLength) {
+    reader.run.assign(kRunLength, '\0');
+    SeekTo(handle, offset + 1);
+    const ReadOutcome read = ReadBytes(handle, reader.run);
+    if (read.errorCode > 0) {
+      reader.runStart = -1;
+      return read;
+    }
+    reader.run.resize(static_cast<std::size_t>(read.bytesRead));
+    reader.runStart = offset;
+    if (!reader.run.empty()) return fromRun();
+    return ReadOutcome{0, -1};
+  }
+  SeekTo(handle, offset + 1);
   return ReadBytes(handle, buffer);
 }
 
@@ -63,7 +106,7 @@ ReadOutcome ReadInto(int handle, std::int64_t offset, int count, std::string& bu
 // extended headers tell their sizes one by one, as many as they need), never
 // past kMaxHeaderWindow. The short-read rule applies: a read that delivered
 // some bytes counts as a success over just those bytes.
-WindowRead ReadWindowAt(int handle, ArchiveType type, std::int64_t offset) {
+WindowRead ReadWindowAt(int handle, ArchiveType type, std::int64_t offset, bool close = false) {
   WindowRead result;
   if (offset < 0 || offset > kLastReadableOffset) {
     result.status = kStatusNothingRead;  // nothing can lie there
@@ -71,7 +114,7 @@ WindowRead ReadWindowAt(int handle, ArchiveType type, std::int64_t offset) {
     return result;
   }
   std::string& buffer = Reader().readBuffer;
-  ReadOutcome outcome = ReadInto(handle, offset, kHeaderWindowSize, buffer);
+  ReadOutcome outcome = ReadInto(handle, offset, kHeaderWindowSize, close, buffer);
   result.status = outcome.errorCode;
   result.bytesRead = outcome.bytesRead;
   std::string whole = buffer;
@@ -81,7 +124,7 @@ WindowRead ReadWindowAt(int handle, ArchiveType type, std::int64_t offset) {
       const std::int64_t wanted = std::min<std::int64_t>(HeaderLength(type, result.window), kMaxHeaderWindow);
       if (wanted <= static_cast<std::int64_t>(whole.size())) break;
       const int more = static_cast<int>(wanted - static_cast<std::int64_t>(whole.size()));
-      outcome = ReadInto(handle, offset + static_cast<std::int64_t>(whole.size()), more, buffer);
+      outcome = ReadInto(handle, offset + static_cast<std::int64_t>(whole.size()), more, false, buffer);
       if (outcome.errorCode > 0) break;  // the header's own first part still stands
       whole.append(buffer, 0, static_cast<std::size_t>(outcome.bytesRead));
       result.bytesRead = static_cast<int>(whole.size());
@@ -180,6 +223,7 @@ int FindFirstMember(std::string_view archiveName, std::string_view pattern) {
   ReaderState& reader = Reader();
   reader.zipDirectory.reset();
   reader.directorySizes.reset();
+  reader.runStart = -1;  // the file may have changed since the last walk
   WindowRead first = ReadWindowAt(handle, type, 0);
   // A short first read is judged by the check, not by the read's status.
   int status = first.status;
@@ -254,7 +298,7 @@ void FindNextMember(int& status) {
       StopAt(type == ArchiveType::Zoo && next == 0 ? WalkEnd::EndOfDirectory : WalkEnd::Damaged, current);
       break;
     }
-    WindowRead read = ReadWindowAt(handle, type, next);
+    WindowRead read = ReadWindowAt(handle, type, next, next - current <= kCloseHeaders);
     status = read.status;
     if (status != kStatusFound) {
       StopAt(WalkEnd::Damaged, next);
