@@ -139,10 +139,13 @@ WindowRead ReadWindowAt(int handle, ArchiveType type, std::int64_t offset, bool 
   return result;
 }
 
-// The file ended inside this header's name: the space fill would stand in
-// for the name, so the header is taken for a bad one and the walk ends there
+// The file ended inside this header or its name: the space fill would stand
+// in for the name, so the header is taken for a bad one and the walk ends there
 // (a cut end marker or deleted entry would otherwise be listed as a member).
 bool NameCutByEndOfFile(ArchiveType type, const HeaderWindow& window) {
+  // The same holds for any part of the header: a size or type read from the
+  // fill would send the walk anywhere.
+  if (window.size < HeaderLength(type, window)) return true;
   const MemberName name = MemberNameOf(type, window);
   const int wanted = name.length < 0 ? kPatternWidth : name.length;
   return static_cast<int>(name.stored.size()) < wanted;
@@ -301,7 +304,10 @@ void FindNextMember(int& status) {
     WindowRead read = ReadWindowAt(handle, type, next, next - current <= kCloseHeaders);
     status = read.status;
     if (status != kStatusFound) {
-      StopAt(WalkEnd::Damaged, next);
+      // LZH archives whose writer left out the end byte simply end there.
+      const bool lzhEnd = type == ArchiveType::Lzh && status == kStatusNothingRead &&
+                          read.bytesRead == 0 && next == GetFileLength(handle);
+      StopAt(lzhEnd ? WalkEnd::EndOfDirectory : WalkEnd::Damaged, next);
     } else if (!PassesEndOfDirectoryCheck(type, read.window)) {
       status = kStatusNoMember;
       StopAt(EndOfWindow(type, read.window), next);

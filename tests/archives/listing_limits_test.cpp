@@ -12,6 +12,7 @@
 #include "archives/list_command.h"
 #include "platform/dos_files.h"
 #include "support/archive_workspace.h"
+#include "support/shown_messages.h"
 #include "viewer/archive_contents.h"
 
 namespace blurby::test {
@@ -79,6 +80,17 @@ TEST_F(ListingLimitsTest, SearchForTheDescriptionLooksAtEveryMember) {
   const ContentsResult none = FindDescriptionIn("NONE.ZIP");
   EXPECT_FALSE(none.failed);
   EXPECT_FALSE(none.hasDescription);
+}
+
+// An archive without members lists as complete with --list, but the program
+// keeps the reader's box for it: there is nothing to choose or search.
+TEST_F(ListingLimitsTest, EmptyArchiveKeepsTheBoxInTheProgram) {
+  TempDir::WriteFile("EMPTY.ZIP", ZipArchive({}));
+  EXPECT_EQ(ListWithCommand("EMPTY.ZIP").status, 0);
+  EXPECT_EQ(ListArchiveEntries("EMPTY.ZIP").result.end, ListingEnd::Complete);
+  EXPECT_TRUE(FindDescriptionIn("EMPTY.ZIP").failed);
+  EXPECT_TRUE(MessageWasShown(harness.console(), "Unable to open archive "));
+  EXPECT_TRUE(ArchiveContents("EMPTY.ZIP", ContentsMode::ChooseMember).failed);
 }
 
 // Large members far apart: each header is read with a read of about its own
