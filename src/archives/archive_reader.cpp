@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 #include <optional>
+#include <utility>
 
 #include "archives/match_pattern.h"
 #include "archives/zip_directory.h"
@@ -17,6 +18,7 @@ struct ReaderState {
   ArchiveState archive;
   bool open = false;  // whether archive.handle is still ours to use
   std::string readBuffer;  // kept between reads: one allocation per run
+  std::string restBuffer;  // the rest of a header longer than the first read
   WalkStop stop;
   // ZIP: the central directory, read at most once per walk and only when a
   // member's local header lacks its sizes or the members start further in.
@@ -113,25 +115,23 @@ WindowRead ReadWindowAt(int handle, ArchiveType type, std::int64_t offset, bool 
     result.window.size = 0;
     return result;
   }
-  std::string& buffer = Reader().readBuffer;
-  ReadOutcome outcome = ReadInto(handle, offset, kHeaderWindowSize, close, buffer);
+  ReaderState& reader = Reader();
+  std::string& whole = reader.readBuffer;
+  ReadOutcome outcome = ReadInto(handle, offset, kHeaderWindowSize, close, whole);
   result.status = outcome.errorCode;
   result.bytesRead = outcome.bytesRead;
-  std::string whole = buffer;
-  if (outcome.errorCode == 0) {
-    for (;;) {
-      result.window.Assign(whole);
-      const std::int64_t wanted = std::min<std::int64_t>(HeaderLength(type, result.window), kMaxHeaderWindow);
-      if (wanted <= static_cast<std::int64_t>(whole.size())) break;
-      const int more = static_cast<int>(wanted - static_cast<std::int64_t>(whole.size()));
-      outcome = ReadInto(handle, offset + static_cast<std::int64_t>(whole.size()), more, false, buffer);
-      if (outcome.errorCode > 0) break;  // the header's own first part still stands
-      whole.append(buffer, 0, static_cast<std::size_t>(outcome.bytesRead));
-      result.bytesRead = static_cast<int>(whole.size());
-      if (outcome.errorCode != 0) break;  // the file ends inside the header
-    }
-  }
   result.window.Assign(whole);
+  while (outcome.errorCode == 0) {
+    const std::int64_t wanted = std::min<std::int64_t>(HeaderLength(type, result.window), kMaxHeaderWindow);
+    if (wanted <= static_cast<std::int64_t>(whole.size())) break;
+    const int more = static_cast<int>(wanted - static_cast<std::int64_t>(whole.size()));
+    std::string& rest = reader.restBuffer;
+    outcome = ReadInto(handle, offset + static_cast<std::int64_t>(whole.size()), more, false, rest);
+    if (outcome.errorCode > 0) break;  // the header's own first part still stands
+    whole.append(rest, 0, static_cast<std::size_t>(outcome.bytesRead));
+    result.bytesRead = static_cast<int>(whole.size());
+    result.window.Assign(whole);
+  }
   if (result.status == kStatusNothingRead && result.bytesRead != 0) {
     result.status = kStatusFound;
     result.window.CutTo(result.bytesRead);
@@ -317,7 +317,7 @@ void FindNextMember(int& status) {
     }
     if (status != kStatusFound && !PassesEndOfDirectoryCheck(type, read.window)) status = kStatusNoMember;
     if (status == kStatusFound) {
-      reader.archive.header = read.window;
+      reader.archive.header = std::move(read.window);
       SeekTo(handle, next + 1);
       TakeDirectorySizes(reader, next);
       found = CurrentMemberMatches(pattern);
