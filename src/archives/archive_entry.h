@@ -10,7 +10,7 @@ inline constexpr int kEntryDateWidth = 10;
 
 struct ArchiveEntry {
   std::string FileName;     // the stored name as its 12-character field shows it (NameField)
-  std::int32_t FileSize = 0;  // original (uncompressed) size in bytes
+  std::uint64_t FileSize = 0;  // original (uncompressed) size in bytes
   std::string FileDate;     // "mm/dd/yy" and two spaces
   // The whole stored name as far as its header shows it: the name a caller
   // hands to an archiver, where the list shows only FileName.

@@ -9,6 +9,7 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -111,9 +112,15 @@ std::optional<std::size_t> FreeSlot() {
   return std::nullopt;
 }
 
+FileReadCount readCount;
+
 // pread until `count` bytes came, the file ended or the read failed.
 ReadResult ReadAt(int fd, std::uint64_t offset, char* destination, std::size_t count) {
   ReadResult result;
+  // A position no file can reach lies beyond every end: nothing comes.
+  constexpr std::uint64_t kLastOffset = static_cast<std::uint64_t>(std::numeric_limits<off_t>::max());
+  if (offset >= kLastOffset) return result;
+  count = static_cast<std::size_t>(std::min<std::uint64_t>(count, kLastOffset - offset));
   while (result.bytes < count) {
     const ssize_t got = pread(fd, destination + result.bytes, count - result.bytes,
                               static_cast<off_t>(offset + result.bytes));
@@ -122,7 +129,9 @@ ReadResult ReadAt(int fd, std::uint64_t offset, char* destination, std::size_t c
       if (result.bytes == 0) result.error = DosErrorFromErrno(errno, FileCall::Read);
       return result;
     }
+    ++readCount.reads;
     if (got == 0) break;
+    readCount.bytes += static_cast<std::uint64_t>(got);
     result.bytes += static_cast<std::size_t>(got);
   }
   return result;
@@ -268,6 +277,19 @@ ReadResult ReadFileHandle(int handle, char* destination, std::size_t count) {
   return result;
 }
 
+ReadResult ReadFileHandleDirect(int handle, char* destination, std::size_t count) {
+  OpenFileEntry* entry = EntryFor(handle);
+  if (entry == nullptr) return {0, dos::kInvalidHandle};
+  if (entry->access == 1) return {0, dos::kAccessDenied};
+  const ReadResult read = ReadAt(entry->fd, entry->position, destination, count);
+  entry->position += read.bytes;
+  return read;
+}
+
+FileReadCount FileReadsSoFar() { return readCount; }
+
+void ResetFileReadCount() { readCount = FileReadCount{}; }
+
 int SeekFileHandle(int handle, std::uint64_t offset) {
   OpenFileEntry* entry = EntryFor(handle);
   if (entry == nullptr) return dos::kInvalidHandle;
@@ -279,6 +301,14 @@ PositionResult FileHandlePosition(int handle) {
   const OpenFileEntry* entry = EntryFor(handle);
   if (entry == nullptr) return {0, dos::kInvalidHandle};
   return {entry->position, dos::kSuccess};
+}
+
+LengthResult FileHandleLength(int handle) {
+  const OpenFileEntry* entry = EntryFor(handle);
+  if (entry == nullptr) return {0, dos::kInvalidHandle};
+  struct stat st;
+  if (fstat(entry->fd, &st) != 0) return {0, DosErrorFromErrno(errno, FileCall::Other)};
+  return {static_cast<std::uint64_t>(st.st_size), dos::kSuccess};
 }
 
 int CloseFileHandle(int handle) {

@@ -11,11 +11,13 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "archives/archive_entries.h"
 #include "archives/archive_reader.h"
 #include "archives/entry_format.h"
 #include "archives/header_rules.h"
+#include "archives/zip_directory.h"
 
 namespace {
 
@@ -45,13 +47,20 @@ void CheckRules(std::string_view bytes) {
   for (int code = 0; code <= 5; ++code) {
     auto type = static_cast<blurby::ArchiveType>(code);
     blurby::MemberName name = blurby::MemberNameOf(type, window);
-    if (name.text.size() > 12 || name.stored.size() > 128) __builtin_trap();
+    if (name.text.size() > 12 || name.stored.size() > static_cast<std::size_t>(window.size)) __builtin_trap();
     (void)blurby::PassesFirstHeaderCheck(type, window);
     (void)blurby::PassesEndOfDirectoryCheck(type, window);
     (void)blurby::NextHeaderOffset(type, window, 0);
     (void)blurby::MemberDateOf(type, window);
     (void)blurby::MemberSizesOf(type, window);
+    (void)blurby::HeaderLength(type, window);
+    (void)blurby::IsEndOfDirectory(type, window);
   }
+  // The ZIP records read at the end of an archive, from the same bytes.
+  blurby::ZipEndRecord end;
+  if (blurby::FindZipEndRecord(bytes, 0, end)) (void)blurby::ApplyZip64EndRecord(bytes, end);
+  std::vector<blurby::ZipDirectoryMember> members;
+  if (blurby::ParseZipDirectory(bytes, 0, members) > bytes.size()) __builtin_trap();
 }
 
 }  // namespace
