@@ -143,13 +143,16 @@ void MemberForViewing::ExtractWhole(const ArchiverCommand& shown, const ViewingR
   child_ = platform::StreamingChild::Start({run.program, run.args, dir_->Path(), kWholeExtractionBytes});
   if (!child_) return Fail(shown, Outcome(CommandStatus::NotInstalled, run.problem.program));
   const int status = child_->Wait(/*keepOutput=*/true);
-  const bool stoppedAtLimit = child_->HitFileLimit();
+  // Exactly one regular file, or the extraction is not what was asked for.
+  const std::vector<std::string> names = platform::NamesIn(dir_->Path());
+  const std::string path = names.size() == 1 ? dir_->PathOf(names.front()) : std::string();
+  const std::optional<platform::FileIdentity> file = path.empty() ? std::nullopt : platform::IdentityOf(path);
+  // Stopped where the viewer could show no more: what is there is viewed.
+  const bool stoppedAtLimit = child_->HitFileLimit() || (file && file->size >= kWholeExtractionBytes);
   if (!stoppedAtLimit && !GoodStatus(run, status)) {
     return Fail(shown, Outcome(CommandStatus::Failed, run.problem.program, child_->Messages()));
   }
-  // Exactly one regular file, or the extraction is not what was asked for.
-  const std::vector<std::string> names = platform::NamesIn(dir_->Path());
-  if (names.size() == 1) Adopt(platform::OpenRegularFile(dir_->PathOf(names.front())));
+  if (file) Adopt(platform::OpenRegularFile(path, file));
   if (!opened()) Fail(shown, Outcome(CommandStatus::Failed, run.problem.program, child_->Messages()));
 }
 
@@ -160,37 +163,29 @@ void MemberForViewing::OpenInDirectory(const ArchiverCommand& command) {
     ShowTimedMessage("Cannot view " + title_ + " - its name cannot be passed safely");
     return;
   }
-  // The user's files of this name in any spelling, as they are now.
+  // The user's files of this name in any spelling go out of the archiver's
+  // way, so that it can neither write into one nor be taken for one.
   const std::string wanted = AsciiCapitals(title_);
-  std::vector<Spelling> before;
   for (const std::string& name : platform::NamesIn(".")) {
     if (AsciiCapitals(name) != wanted) continue;
-    if (const auto identity = platform::IdentityOf(name)) before.push_back({name, *identity});
-  }
-  if (platform::IdentityOf(title_)) {
-    const std::optional<std::string> hidden = platform::MoveToHiddenName(title_);
+    const std::optional<std::string> hidden = platform::MoveToHiddenName(name);
     if (!hidden) {
       ShowTimedMessage("Cannot replace " + title_ + " in this directory");
       return;
     }
-    asideName_ = *hidden;
-    platform::RememberMove(asideName_, title_);
+    setAside_.push_back({*hidden, name});
+    platform::RememberMove(*hidden, name);
   }
 
   const CommandOutcome outcome = RunCommand(command);
-  if (!outcome.succeeded()) return Fail(command, outcome);
-
-  // What the archiver made: that exact name, else a spelling that is new.
+  // What the archiver made (half a file, when it failed): that exact name,
+  // else another spelling of it.
   for (const std::string& name : platform::NamesIn(".")) {
     if (AsciiCapitals(name) != wanted) continue;
     const auto identity = platform::IdentityOf(name);
-    if (!identity) continue;
-    const bool usersFile = std::any_of(before.begin(), before.end(), [&](const Spelling& file) {
-      return file.name == name && file.identity == *identity;
-    });
-    if (usersFile) continue;  // still in its place
-    if (!made_ || name == title_) made_ = Spelling{name, *identity};
+    if (identity && (!made_ || name == title_)) made_ = Spelling{name, *identity};
   }
+  if (!outcome.succeeded()) return Fail(command, outcome);
   if (made_) Adopt(platform::OpenRegularFile(made_->name, made_->identity));
   if (!opened()) Fail(command, Outcome(CommandStatus::Failed, outcome.program));
 }
@@ -208,11 +203,11 @@ void MemberForViewing::Finish() {
   // Only the very file the archiver made goes (a link or any other kind of
   // file included); every other name is the user's.
   if (made_) platform::RemoveIfSame(made_->name, made_->identity);
-  if (!asideName_.empty()) {
-    if (platform::RenameWithoutReplacing(asideName_, title_) != 0) {
-      ShowTimedMessage(title_ + " could not be put back - it is kept as " + asideName_);
+  for (const SetAside& file : setAside_) {
+    if (platform::RenameWithoutReplacing(file.hidden, file.name) != 0) {
+      ShowTimedMessage(file.name + " could not be put back - it is kept as " + file.hidden);
     }
-    platform::ForgetMove(asideName_);
+    platform::ForgetMove(file.hidden);
   }
 }
 

@@ -11,9 +11,10 @@
 //
 // With a DOS command line (COMSPEC, or PKUNZIP / ARJ on PATH) the member is
 // extracted into the current directory as that command line does it: the
-// user's file of exactly that name is set aside and put back, only the file
-// the archiver made (its name and inode) is removed afterwards, and a member
-// name that cannot be passed safely is refused.
+// user's files of that name (in any letter case) are set aside and put back
+// under their exact names, only the file the archiver made (its name and
+// inode) is removed afterwards, and a member name that cannot be passed
+// safely is refused.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -73,8 +74,12 @@ class MemberForViewing {
   std::vector<char> buffer_;
 
   // Extraction into the current directory.
-  std::string asideName_;        // the user's file, set aside; empty for none
-  std::optional<Spelling> made_;  // the file the archiver made
+  struct SetAside {
+    std::string hidden;  // where the user's file is now
+    std::string name;    // its own name, exactly
+  };
+  std::vector<SetAside> setAside_;  // the user's files of the member's name, any spelling
+  std::optional<Spelling> made_;    // the file the archiver made
 };
 
 }  // namespace blurby

@@ -14,7 +14,8 @@ namespace blurby::platform {
 namespace {
 
 FileIdentity IdentityFrom(const struct stat& st) {
-  return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino), S_ISREG(st.st_mode)};
+  return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino), S_ISREG(st.st_mode),
+          static_cast<std::uint64_t>(st.st_size)};
 }
 
 }  // namespace

@@ -15,6 +15,7 @@ struct FileIdentity {
   std::uint64_t device = 0;
   std::uint64_t inode = 0;
   bool regular = false;  // a regular file (not a link, directory, device...)
+  std::uint64_t size = 0;
   bool operator==(const FileIdentity& other) const {
     return device == other.device && inode == other.inode;
   }
