@@ -165,6 +165,8 @@ struct UntouchedCase {
   std::string shownFirstLine;
 };
 
+void PrintTo(const UntouchedCase& c, std::ostream* out) { *out << c.what; }
+
 class ViewingLeavesTheDirectoryAlone : public ViewFileInArchiveTest,
                                        public ::testing::WithParamInterface<UntouchedCase> {};
 
