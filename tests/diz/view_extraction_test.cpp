@@ -137,5 +137,29 @@ TEST_F(ViewExtractionTest, AMemberOnlyAnArchiverCanReachIsNeverFollowedAsALink) 
   EXPECT_EQ(SnapshotHere(), before);
 }
 
+TEST_F(ViewExtractionTest, AnEncryptedMemberFailsWithoutAskingForThePassword) {
+  RequireTool("zip");
+  RequireTool("unzip");
+  TempDir::MakeDirectory("src");
+  TempDir::WriteFile("src/S.TXT", "secret\r\n");
+  ASSERT_EQ(std::system("cd src && zip -q -P word ../ENC.ZIP S.TXT && cd .. && rm -r src"), 0);
+  MemberForViewing member("ENC.ZIP", "S.TXT");
+  EXPECT_FALSE(member.opened());
+  EXPECT_TRUE(MessageWasShown(harness.console(), "S.TXT could not be extracted from ENC.ZIP"));
+}
+
+TEST_F(ViewExtractionTest, ALinkExtractedWholeIsNeverOpened) {
+  SetDefaultExt(".ARJ");
+  TempDir::WriteFile("FILES.ARJ", "not read by the fake");
+  TempDir::WriteFile("secret", "outside\r\n");
+  PutOnPath("arj", "for last; do :; done; ln -s '" + dir_->path() + "/secret' \"$last\"");
+  const DirectorySnapshot before = SnapshotHere();
+  MemberForViewing member("FILES.ARJ", "README.TXT");
+  EXPECT_FALSE(member.opened());
+  EXPECT_TRUE(MessageWasShown(harness.console(), "README.TXT could not be extracted from FILES.ARJ"));
+  member.Finish();
+  EXPECT_EQ(SnapshotHere(), before);
+}
+
 }  // namespace
 }  // namespace blurby::test
