@@ -161,5 +161,20 @@ TEST_F(ViewExtractionTest, ALinkExtractedWholeIsNeverOpened) {
   EXPECT_EQ(SnapshotHere(), before);
 }
 
+TEST_F(ViewExtractionTest, NoPrivateDirectoryMeansAClearBoxAndNoArchiverRun) {
+  MakeZip("FILES.ZIP", {{"README.TXT", "x\r\n"}});
+  const std::string ran = scripts_ + "/ran";
+  PutOnPath("unzip", "touch '" + ran + "'");
+  const std::string missing = privateBase_ + "/no-such-folder";
+  ScopedEnv tmpdir("TMPDIR", missing);
+  const DirectorySnapshot before = SnapshotHere();
+  MemberForViewing member("FILES.ZIP", "README.TXT");
+  EXPECT_FALSE(member.opened());
+  EXPECT_TRUE(MessageWasShown(harness.console(), "No room for a temporary copy in " + missing));
+  EXPECT_FALSE(std::filesystem::exists(ran));
+  member.Finish();
+  EXPECT_EQ(SnapshotHere(), before);
+}
+
 }  // namespace
 }  // namespace blurby::test
