@@ -70,6 +70,23 @@ std::string ExtractedFileName(std::string_view member);
 // Runs one command and waits for it. Shows nothing.
 CommandOutcome RunCommand(const ArchiverCommand& command);
 
+// Whether the command runs as a DOS command line (COMSPEC, or PKZIP, PKUNZIP
+// or ARJ on PATH) rather than with the local tools.
+bool RunsDosCommandLine(const ArchiverCommand& command);
+
+// How the local tool writes an Extract command's member out for viewing:
+// unzip to its standard output, arj into the directory it runs in (the
+// command's archive must then be an absolute path). `problem` is Succeeded
+// when `program` can be run; otherwise NotInstalled, Refused or Failed.
+struct ViewingRun {
+  CommandOutcome problem;
+  std::string program;  // the tool's path
+  std::vector<std::string> args;
+  std::vector<int> goodStatuses{0};
+  bool toStandardOutput = false;
+};
+ViewingRun LocalViewingRun(const ArchiverCommand& command);
+
 // The error box text for a command that did not succeed (not for Succeeded);
 // its names give way when it is too long for the box.
 BoxText FailureText(const ArchiverCommand& command, const CommandOutcome& outcome);

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/dos_files.h"
+#include "services/growing_file.h"
 
 namespace blurby {
 namespace {
@@ -66,6 +67,7 @@ bool FileAtEnd(int handle) {
     Fail(where.error);
     return true;
   }
+  AwaitFileBytes(handle, where.offset + 1);  // a file still being written
   char probe;
   const platform::ReadResult read = platform::ReadFileHandle(handle, &probe, 1);
   if (read.error != 0) {
@@ -94,6 +96,7 @@ std::string FileReadLine(int handle, std::string& buffer, std::size_t& taken) {
     Fail(where.error);
     return {};
   }
+  AwaitFileBytes(handle, where.offset + buffer.size());  // a file still being written
   const platform::ReadResult read = platform::ReadFileHandle(handle, buffer.data(), buffer.size());
   if (read.error != 0) {
     Fail(read.error);
