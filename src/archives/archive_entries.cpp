@@ -12,11 +12,9 @@ namespace blurby {
 
 namespace {
 
-constexpr const char* kAllMembers = "*.*";
-
 ArchiveEntry CurrentEntry() {
   ArchiveEntry entry;
-  MemberName name = GetMemberName();
+  const MemberName& name = GetMemberName();
   // The list's 12-character field of the name.
   entry.FileName = NameField(name.stored.empty() ? name.text : name.stored,
                              static_cast<std::size_t>(kEntryNameWidth));
@@ -73,18 +71,7 @@ std::vector<ArchiveEntry> ReadArchiveEntries(std::string_view archiveName, int c
   return entries;
 }
 
-WalkResult WalkArchiveEntries(std::string_view archiveName, const EntryVisitor& visit) {
-  WalkResult result;
-  int status = FindFirstMember(archiveName, kAllMembers);
-  bool stopped = false;
-  while (status == kStatusFound) {
-    ++result.members;
-    if (!visit(CurrentEntry())) {
-      stopped = true;
-      break;
-    }
-    FindNextMember(status);
-  }
+WalkResult FinishWalk(WalkResult result, bool stopped) {
   CloseArchive();
   const WalkStop stop = LastWalkStop();
   if (stopped) {
@@ -98,6 +85,10 @@ WalkResult WalkArchiveEntries(std::string_view archiveName, const EntryVisitor& 
     result.end = ListingEnd::Unreadable;
   }
   return result;
+}
+
+WalkResult WalkArchiveEntries(std::string_view archiveName, const EntryVisitor& visit) {
+  return WalkArchiveMembers(archiveName, [&] { return visit(CurrentEntry()); });
 }
 
 ArchiveListing ListArchiveEntries(std::string_view archiveName) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "archives/archive_entry.h"
+#include "archives/archive_reader.h"
 
 namespace blurby {
 
@@ -17,6 +18,8 @@ namespace blurby {
 inline constexpr int kMaxArchiveEntries = 32767;
 
 inline constexpr const char* kUnableToOpenArchive = "Unable to open archive ";
+// The pattern of a walk over every member.
+inline constexpr const char* kAllMembers = "*.*";
 
 // Told, once, that an archive could not be read. The interactive program shows
 // a timed message box; the batch listing writes to standard error.
@@ -49,10 +52,32 @@ struct WalkResult {
   std::size_t members = 0;     // members visited
   std::int64_t damagedAt = 0;  // Damaged: offset of the header where the walk stopped
 };
+// Closes the archive of a walk that visited `result.members` and tells how
+// the walk ended.
+WalkResult FinishWalk(WalkResult result, bool stopped);
 // Called for each named member in header order; returns false to stop.
 using EntryVisitor = std::function<bool(const ArchiveEntry&)>;
 // One walk over every named member, without any message.
 WalkResult WalkArchiveEntries(std::string_view archiveName, const EntryVisitor& visit);
+
+// The same walk for a caller that reads each member from the reader itself
+// (GetMemberName, GetMemberDate, GetMemberSizes) rather than as an entry:
+// `visit()` is called at each named member and returns false to stop.
+template <typename Visit>
+WalkResult WalkArchiveMembers(std::string_view archiveName, Visit&& visit) {
+  WalkResult result;
+  int status = FindFirstMember(archiveName, kAllMembers);
+  bool stopped = false;
+  while (status == kStatusFound) {
+    ++result.members;
+    if (!visit()) {
+      stopped = true;
+      break;
+    }
+    FindNextMember(status);
+  }
+  return FinishWalk(result, stopped);
+}
 
 // Every named member (whole stored names, sizes, dates) and how the walk
 // ended, without any message: for callers that must see the whole directory,

@@ -20,6 +20,12 @@ struct ReaderState {
   std::string readBuffer;  // kept between reads: one allocation per run
   std::string restBuffer;  // the rest of a header longer than the first read
   WalkStop stop;
+  // The current member's name, taken from archive.header once per member.
+  MemberName name;
+  // Where the next header is read before it becomes the current one: two
+  // windows that trade places keep their storage for the whole walk.
+  HeaderWindow spare;
+  MemberName spareName;
   // ZIP: the central directory, read at most once per walk and only when a
   // member's local header lacks its sizes or the members start further in.
   std::optional<ZipDirectory> zipDirectory;
@@ -54,7 +60,6 @@ std::string TrimmedPattern(std::string_view pattern) {
 struct WindowRead {
   int status = 0;
   int bytesRead = 0;
-  HeaderWindow window;
 };
 
 // Headers no further apart than this (small members) are read in runs of
@@ -108,11 +113,12 @@ ReadOutcome ReadInto(int handle, std::int64_t offset, int count, bool close, std
 // extended headers tell their sizes one by one, as many as they need), never
 // past kMaxHeaderWindow. The short-read rule applies: a read that delivered
 // some bytes counts as a success over just those bytes.
-WindowRead ReadWindowAt(int handle, ArchiveType type, std::int64_t offset, bool close = false) {
+WindowRead ReadWindowAt(int handle, ArchiveType type, std::int64_t offset, HeaderWindow& window,
+                        bool close = false) {
   WindowRead result;
   if (offset < 0 || offset > kLastReadableOffset) {
     result.status = kStatusNothingRead;  // nothing can lie there
-    result.window.size = 0;
+    window.Assign({});
     return result;
   }
   ReaderState& reader = Reader();
@@ -120,9 +126,9 @@ WindowRead ReadWindowAt(int handle, ArchiveType type, std::int64_t offset, bool 
   ReadOutcome outcome = ReadInto(handle, offset, kHeaderWindowSize, close, whole);
   result.status = outcome.errorCode;
   result.bytesRead = outcome.bytesRead;
-  result.window.Assign(whole);
+  window.Assign(whole);
   while (outcome.errorCode == 0) {
-    const std::int64_t wanted = std::min<std::int64_t>(HeaderLength(type, result.window), kMaxHeaderWindow);
+    const std::int64_t wanted = std::min<std::int64_t>(HeaderLength(type, window), kMaxHeaderWindow);
     if (wanted <= static_cast<std::int64_t>(whole.size())) break;
     const int more = static_cast<int>(wanted - static_cast<std::int64_t>(whole.size()));
     std::string& rest = reader.restBuffer;
@@ -130,11 +136,11 @@ WindowRead ReadWindowAt(int handle, ArchiveType type, std::int64_t offset, bool 
     if (outcome.errorCode > 0) break;  // the header's own first part still stands
     whole.append(rest, 0, static_cast<std::size_t>(outcome.bytesRead));
     result.bytesRead = static_cast<int>(whole.size());
-    result.window.Assign(whole);
+    window.Assign(whole);
   }
   if (result.status == kStatusNothingRead && result.bytesRead != 0) {
     result.status = kStatusFound;
-    result.window.CutTo(result.bytesRead);
+    window.CutTo(result.bytesRead);
   }
   return result;
 }
@@ -142,17 +148,16 @@ WindowRead ReadWindowAt(int handle, ArchiveType type, std::int64_t offset, bool 
 // The file ended inside this header or its name: the space fill would stand
 // in for the name, so the header is taken for a bad one and the walk ends there
 // (a cut end marker or deleted entry would otherwise be listed as a member).
-bool NameCutByEndOfFile(ArchiveType type, const HeaderWindow& window) {
+bool NameCutByEndOfFile(ArchiveType type, const HeaderWindow& window, const MemberName& name) {
   // The same holds for any part of the header: a size or type read from the
   // fill would send the walk anywhere.
   if (window.size < HeaderLength(type, window)) return true;
-  const MemberName name = MemberNameOf(type, window);
   const int wanted = name.length < 0 ? kPatternWidth : name.length;
   return static_cast<int>(name.stored.size()) < wanted;
 }
 
 bool CurrentMemberMatches(std::string_view pattern) {
-  MemberName name = GetMemberName();
+  const MemberName& name = GetMemberName();
   if (name.length == 0) return false;
   return MatchPattern(pattern, name.text);
 }
@@ -201,6 +206,7 @@ void SetArchiveState(const ArchiveState& state) {
   current.type = state.type;
   current.pattern = PaddedPattern(state.pattern);
   current.header = state.header;
+  Reader().name = MemberNameOf(current.type, current.header);
 }
 
 const ArchiveState& GetArchiveState() { return Reader().archive; }
@@ -227,18 +233,19 @@ int FindFirstMember(std::string_view archiveName, std::string_view pattern) {
   reader.zipDirectory.reset();
   reader.directorySizes.reset();
   reader.runStart = -1;  // the file may have changed since the last walk
-  WindowRead first = ReadWindowAt(handle, type, 0);
+  HeaderWindow window;
+  WindowRead first = ReadWindowAt(handle, type, 0, window);
   // A short first read is judged by the check, not by the read's status.
   int status = first.status;
   reader.open = true;
-  SetArchiveState(ArchiveState{handle, type, searchPattern, first.window});
+  SetArchiveState(ArchiveState{handle, type, searchPattern, window});
 
   std::int64_t current = 0;
   WalkEnd failure = WalkEnd::Unreadable;
-  if (!PassesFirstHeaderCheck(type, first.window)) {
+  if (!PassesFirstHeaderCheck(type, window)) {
     status = kStatusNoMember;
-    if (IsEndOfDirectory(type, first.window)) failure = WalkEnd::EndOfDirectory;
-    if (type == ArchiveType::Zip && first.window.size > 0 && failure != WalkEnd::EndOfDirectory) {
+    if (IsEndOfDirectory(type, window)) failure = WalkEnd::EndOfDirectory;
+    if (type == ArchiveType::Zip && window.size > 0 && failure != WalkEnd::EndOfDirectory) {
       // Leading bytes (a self-extractor's stub): the end record says where
       // the members are.
       const ZipDirectory& directory = LoadedZipDirectory(reader);
@@ -246,29 +253,31 @@ int FindFirstMember(std::string_view archiveName, std::string_view pattern) {
         failure = WalkEnd::EndOfDirectory;
       } else if (directory.found) {
         current = directory.members.front().localHeader;
-        WindowRead member = ReadWindowAt(handle, type, current);
-        if (PassesFirstHeaderCheck(type, member.window)) {
-          status = member.status;
-          first.window = member.window;
+        HeaderWindow member;
+        const WindowRead read = ReadWindowAt(handle, type, current, member);
+        if (PassesFirstHeaderCheck(type, member)) {
+          status = read.status;
+          window = member;
         }
       }
     }
   } else if (type == ArchiveType::Zoo) {
-    current = ZooFirstEntryOffset(first.window);
+    current = ZooFirstEntryOffset(window);
     if (current <= 0) {
       status = kStatusNoMember;  // the directory would start at the archive header
     } else {
-      WindowRead entry = ReadWindowAt(handle, type, current);
-      status = entry.status;
-      first.window = entry.window;
+      HeaderWindow entry;
+      status = ReadWindowAt(handle, type, current, entry).status;
+      window = entry;
       failure = WalkEnd::Damaged;
     }
   }
 
-  if (status == kStatusFound && NameCutByEndOfFile(type, first.window)) status = kStatusNoMember;
+  if (status == kStatusFound && NameCutByEndOfFile(type, window, MemberNameOf(type, window)))
+    status = kStatusNoMember;
   if (status == kStatusFound) {
     StopAt(WalkEnd::Walking, 0);
-    SetArchiveState(ArchiveState{handle, type, searchPattern, first.window});
+    SetArchiveState(ArchiveState{handle, type, searchPattern, window});
     SeekTo(handle, current + 1);
     TakeDirectorySizes(reader, current);
     if (!CurrentMemberMatches(searchPattern)) FindNextMember(status);
@@ -301,23 +310,28 @@ void FindNextMember(int& status) {
       StopAt(type == ArchiveType::Zoo && next == 0 ? WalkEnd::EndOfDirectory : WalkEnd::Damaged, current);
       break;
     }
-    WindowRead read = ReadWindowAt(handle, type, next, next - current <= kCloseHeaders);
+    HeaderWindow& window = reader.spare;
+    const WindowRead read = ReadWindowAt(handle, type, next, window, next - current <= kCloseHeaders);
     status = read.status;
     if (status != kStatusFound) {
       // LZH archives whose writer left out the end byte simply end there.
       const bool lzhEnd = type == ArchiveType::Lzh && status == kStatusNothingRead &&
                           read.bytesRead == 0 && next == GetFileLength(handle);
       StopAt(lzhEnd ? WalkEnd::EndOfDirectory : WalkEnd::Damaged, next);
-    } else if (!PassesEndOfDirectoryCheck(type, read.window)) {
+    } else if (!PassesEndOfDirectoryCheck(type, window)) {
       status = kStatusNoMember;
-      StopAt(EndOfWindow(type, read.window), next);
-    } else if (NameCutByEndOfFile(type, read.window)) {
-      status = kStatusNoMember;
-      StopAt(WalkEnd::Damaged, next);
+      StopAt(EndOfWindow(type, window), next);
+    } else {
+      reader.spareName = MemberNameOf(type, window);
+      if (NameCutByEndOfFile(type, window, reader.spareName)) {
+        status = kStatusNoMember;
+        StopAt(WalkEnd::Damaged, next);
+      }
     }
-    if (status != kStatusFound && !PassesEndOfDirectoryCheck(type, read.window)) status = kStatusNoMember;
+    if (status != kStatusFound && !PassesEndOfDirectoryCheck(type, window)) status = kStatusNoMember;
     if (status == kStatusFound) {
-      reader.archive.header = std::move(read.window);
+      std::swap(reader.archive.header, window);
+      std::swap(reader.name, reader.spareName);
       SeekTo(handle, next + 1);
       TakeDirectorySizes(reader, next);
       found = CurrentMemberMatches(pattern);
@@ -332,10 +346,7 @@ void CloseArchive() {
   reader.open = false;
 }
 
-MemberName GetMemberName() {
-  const ArchiveState& state = Reader().archive;
-  return MemberNameOf(state.type, state.header);
-}
+const MemberName& GetMemberName() { return Reader().name; }
 
 MemberDate GetMemberDate() {
   const ArchiveState& state = Reader().archive;

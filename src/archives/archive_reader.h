@@ -58,7 +58,7 @@ struct WalkStop {
 WalkStop LastWalkStop();
 
 // Accessors for the current member; they never touch the file.
-MemberName GetMemberName();
+const MemberName& GetMemberName();
 MemberDate GetMemberDate();
 MemberSizes GetMemberSizes();
 

@@ -1,5 +1,7 @@
 #include "archives/entry_format.h"
 
+#include <charconv>
+#include <iterator>
 
 namespace blurby {
 
@@ -13,12 +15,24 @@ std::string Fitted(const std::string& text, int width) {
 
 }  // namespace
 
-std::string FormatEntrySize(std::uint64_t size) {
-  std::string digits = std::to_string(size);
-  if (digits.size() > static_cast<std::size_t>(kEntrySizeWidth)) {
-    return "%" + digits.substr(digits.size() - 6);
+void AppendEntrySize(std::string& text, std::uint64_t size) {
+  constexpr std::size_t kWidth = static_cast<std::size_t>(kEntrySizeWidth);
+  char digits[24];
+  const char* end = std::to_chars(std::begin(digits), std::end(digits), size).ptr;
+  const auto count = static_cast<std::size_t>(end - digits);
+  if (count > kWidth) {
+    text += '%';
+    text.append(end - (kWidth - 1), kWidth - 1);
+    return;
   }
-  return std::string(static_cast<std::size_t>(kEntrySizeWidth) - digits.size(), ' ') + digits;
+  text.append(kWidth - count, ' ');
+  text.append(digits, count);
+}
+
+std::string FormatEntrySize(std::uint64_t size) {
+  std::string text;
+  AppendEntrySize(text, size);
+  return text;
 }
 
 std::string FormatEntryLine(const ArchiveEntry& entry) {

@@ -7,6 +7,7 @@
 
 #include "archives/archive_entries.h"
 #include "archives/entry_format.h"
+#include "archives/format_date.h"
 #include "platform/cp437.h"
 #include "services/name_field.h"
 #include "platform/text_locale.h"
@@ -50,19 +51,26 @@ void AppendCleanText(std::string& text, std::string_view line, NameCharset chars
   }
 }
 
-void AppendListLine(std::string& text, std::string_view line, NameCharset charset) {
-  while (!line.empty() && line.back() == ' ') line.remove_suffix(1);
-  AppendCleanText(text, line, charset);
-  text += '\n';
-}
-
-// The entry's line with its name in the name's own characters rather than
-// the screen's code page: a UTF-8 name prints as itself.
-std::string ListLine(const ArchiveEntry& entry) {
-  const std::string name = ShortenName(entry.StoredName.empty() ? entry.FileName : entry.StoredName);
+// The member's line, as the contents list shows it but with the name in the
+// name's own characters rather than the screen's code page (a UTF-8 name
+// prints as itself): name (12), two spaces, size (7), a space, the date.
+// Every part after the name is printable ASCII and the date ends in a digit,
+// so only the name needs cleaning and no line has trailing spaces.
+void AppendListLine(std::string& text, NameCharset charset) {
+  const MemberName& member = GetMemberName();
+  const std::string name =
+      ShortenName(member.stored.empty() ? NameField(member.text) : member.stored);
   const std::size_t width = static_cast<std::size_t>(kEntryNameWidth);
-  return name + std::string(width - std::min(width, NameLength(name)), ' ') +
-         FormatEntryLine(entry).substr(width);
+  AppendCleanText(text, name, charset);
+  text.append(width - std::min(width, NameLength(name)), ' ');
+  text += "  ";
+  AppendEntrySize(text, GetMemberSizes().original);
+  text += ' ';
+  const MemberDate date = GetMemberDate();
+  std::string shown = kDateTemplate;
+  FormatDate(date.month, date.day, date.year, shown);
+  text += shown;
+  text += '\n';
 }
 
 bool WriteAll(std::FILE* out, const std::string& text) {
@@ -88,8 +96,8 @@ int RunListCommand(std::string_view archiveName, std::FILE* out, std::FILE* err,
   text.reserve(kOutputBlock + kEntryLineWidth * 4);
   bool written = true;
   // One walk: each line is formatted as its member is read.
-  const WalkResult walk = WalkArchiveEntries(archiveName, [&](const ArchiveEntry& entry) {
-    AppendListLine(text, ListLine(entry), charset);
+  const WalkResult walk = WalkArchiveMembers(archiveName, [&] {
+    AppendListLine(text, charset);
     if (text.size() >= kOutputBlock) {
       written = WriteAll(out, text) && written;
       text.clear();
