@@ -25,7 +25,6 @@ struct ReaderState {
   // Where the next header is read before it becomes the current one: two
   // windows that trade places keep their storage for the whole walk.
   HeaderWindow spare;
-  MemberName spareName;
   // ZIP: the central directory, read at most once per walk and only when a
   // member's local header lacks its sizes or the members start further in.
   std::optional<ZipDirectory> zipDirectory;
@@ -69,33 +68,43 @@ struct WindowRead {
 constexpr std::int64_t kCloseHeaders = 4 * 1024;
 constexpr std::size_t kRunLength = 64 * 1024;
 
-// `count` bytes at `offset` into `buffer` (space fill where the file ends),
-// from the run when it holds them; `close`: this header follows the last
-// one closely, so a new run is read here. The outcome is that of one read of
-// `count` bytes.
-ReadOutcome ReadInto(int handle, std::int64_t offset, int count, bool close, std::string& buffer) {
+// `count` bytes at `offset` as `bytes` (space fill where the file ends):
+// straight from the run when it holds all of them, otherwise copied into
+// `buffer`; `close`: this header follows the last one closely, so a new run
+// is read here. The outcome is that of one read of `count` bytes.
+ReadOutcome ReadInto(int handle, std::int64_t offset, int count, bool close, std::string& buffer,
+                     std::string_view& bytes) {
   ReaderState& reader = Reader();
-  buffer.assign(static_cast<std::size_t>(count), static_cast<char>(kWindowFill));
+  const auto wanted = static_cast<std::size_t>(count);
   const auto inRun = [&] {
     return reader.runStart >= 0 && offset >= reader.runStart &&
            offset - reader.runStart < static_cast<std::int64_t>(reader.run.size());
   };
   const auto fromRun = [&] {
     const auto from = static_cast<std::size_t>(offset - reader.runStart);
-    const std::size_t take = std::min(reader.run.size() - from, static_cast<std::size_t>(count));
+    const std::size_t take = std::min(reader.run.size() - from, wanted);
+    if (take == wanted) {
+      bytes = std::string_view(reader.run).substr(from, take);
+      return ReadOutcome{count, 0};
+    }
+    buffer.assign(wanted, static_cast<char>(kWindowFill));
     buffer.replace(0, take, reader.run, from, take);
-    return ReadOutcome{static_cast<int>(take), take == static_cast<std::size_t>(count) ? 0 : -1};
+    bytes = buffer;
+    return ReadOutcome{static_cast<int>(take), -1};
   };
   // A run that the end of the file cut short answers for everything after
   // its start.
   const bool runReachesEnd = reader.run.size() < kRunLength;
   if (inRun() && (runReachesEnd || offset + count <= reader.runStart + static_cast<std::int64_t>(reader.run.size())))
     return fromRun();
-  if (close && static_cast<std::size_t>(count) <= kRunLength) {
-    reader.run.assign(kRunLength, '\0');
+  buffer.assign(wanted, static_cast<char>(kWindowFill));
+  bytes = buffer;
+  if (close && wanted <= kRunLength) {
+    reader.run.resize(kRunLength);  // every byte of it is read over
     SeekTo(handle, offset + 1);
     const ReadOutcome read = ReadBytes(handle, reader.run);
     if (read.errorCode > 0) {
+      reader.run.clear();
       reader.runStart = -1;
       return read;
     }
@@ -123,18 +132,22 @@ WindowRead ReadWindowAt(int handle, ArchiveType type, std::int64_t offset, Heade
   }
   ReaderState& reader = Reader();
   std::string& whole = reader.readBuffer;
-  ReadOutcome outcome = ReadInto(handle, offset, kHeaderWindowSize, close, whole);
+  std::string_view bytes;
+  ReadOutcome outcome = ReadInto(handle, offset, kHeaderWindowSize, close, whole, bytes);
   result.status = outcome.errorCode;
   result.bytesRead = outcome.bytesRead;
-  window.Assign(whole);
+  window.Assign(bytes);
   while (outcome.errorCode == 0) {
     const std::int64_t wanted = std::min<std::int64_t>(HeaderLength(type, window), kMaxHeaderWindow);
-    if (wanted <= static_cast<std::int64_t>(whole.size())) break;
+    if (wanted <= static_cast<std::int64_t>(bytes.size())) break;
+    if (bytes.data() != whole.data()) whole.assign(bytes);  // the first part came from the run
     const int more = static_cast<int>(wanted - static_cast<std::int64_t>(whole.size()));
-    std::string& rest = reader.restBuffer;
-    outcome = ReadInto(handle, offset + static_cast<std::int64_t>(whole.size()), more, false, rest);
+    std::string_view rest;
+    outcome = ReadInto(handle, offset + static_cast<std::int64_t>(whole.size()), more, false,
+                       reader.restBuffer, rest);
     if (outcome.errorCode > 0) break;  // the header's own first part still stands
-    whole.append(rest, 0, static_cast<std::size_t>(outcome.bytesRead));
+    whole.append(rest.substr(0, static_cast<std::size_t>(outcome.bytesRead)));
+    bytes = whole;
     result.bytesRead = static_cast<int>(whole.size());
     window.Assign(whole);
   }
@@ -154,6 +167,18 @@ bool NameCutByEndOfFile(ArchiveType type, const HeaderWindow& window, const Memb
   if (window.size < HeaderLength(type, window)) return true;
   const int wanted = name.length < 0 ? kPatternWidth : name.length;
   return static_cast<int>(name.stored.size()) < wanted;
+}
+
+// The header just read (in the spare window) becomes the current member's,
+// unless the file cut its name: then the last member stays current.
+bool TakeAsCurrent(ReaderState& reader) {
+  const ArchiveType type = reader.archive.type;
+  std::swap(reader.archive.header, reader.spare);
+  reader.name = MemberNameOf(type, reader.archive.header);
+  if (!NameCutByEndOfFile(type, reader.archive.header, reader.name)) return true;
+  std::swap(reader.archive.header, reader.spare);
+  reader.name = MemberNameOf(type, reader.archive.header);
+  return false;
 }
 
 bool CurrentMemberMatches(std::string_view pattern) {
@@ -321,17 +346,12 @@ void FindNextMember(int& status) {
     } else if (!PassesEndOfDirectoryCheck(type, window)) {
       status = kStatusNoMember;
       StopAt(EndOfWindow(type, window), next);
-    } else {
-      reader.spareName = MemberNameOf(type, window);
-      if (NameCutByEndOfFile(type, window, reader.spareName)) {
-        status = kStatusNoMember;
-        StopAt(WalkEnd::Damaged, next);
-      }
+    } else if (!TakeAsCurrent(reader)) {
+      status = kStatusNoMember;
+      StopAt(WalkEnd::Damaged, next);
     }
     if (status != kStatusFound && !PassesEndOfDirectoryCheck(type, window)) status = kStatusNoMember;
     if (status == kStatusFound) {
-      std::swap(reader.archive.header, window);
-      std::swap(reader.name, reader.spareName);
       SeekTo(handle, next + 1);
       TakeDirectorySizes(reader, next);
       found = CurrentMemberMatches(pattern);

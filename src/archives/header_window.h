@@ -53,9 +53,15 @@ struct HeaderWindow {
     return bytes[static_cast<std::size_t>(offset)];
   }
   std::uint16_t Word(std::int64_t offset) const {
+    if (Inside(offset, 2)) return static_cast<std::uint16_t>(At(offset) | (At(offset + 1) << 8));
     return static_cast<std::uint16_t>(Byte(offset) | (Byte(offset + 1) << 8));
   }
   std::uint32_t UnsignedLong(std::int64_t offset) const {
+    if (Inside(offset, 4)) {
+      return static_cast<std::uint32_t>(At(offset)) | (static_cast<std::uint32_t>(At(offset + 1)) << 8) |
+             (static_cast<std::uint32_t>(At(offset + 2)) << 16) |
+             (static_cast<std::uint32_t>(At(offset + 3)) << 24);
+    }
     return static_cast<std::uint32_t>(Word(offset)) |
            (static_cast<std::uint32_t>(Word(offset + 2)) << 16);
   }
@@ -63,6 +69,11 @@ struct HeaderWindow {
     return static_cast<std::uint64_t>(UnsignedLong(offset)) |
            (static_cast<std::uint64_t>(UnsignedLong(offset + 4)) << 32);
   }
+
+ private:
+  // A field wholly inside what was read needs no check byte by byte.
+  bool Inside(std::int64_t offset, int width) const { return offset >= 0 && offset <= size - width; }
+  std::uint8_t At(std::int64_t offset) const { return bytes[static_cast<std::size_t>(offset)]; }
 };
 
 }  // namespace blurby

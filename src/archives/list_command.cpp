@@ -51,27 +51,47 @@ void AppendCleanText(std::string& text, std::string_view line, NameCharset chars
   }
 }
 
-// The member's line, as the contents list shows it but with the name in the
-// name's own characters rather than the screen's code page (a UTF-8 name
-// prints as itself): name (12), two spaces, size (7), a space, the date.
-// Every part after the name is printable ASCII and the date ends in a digit,
-// so only the name needs cleaning and no line has trailing spaces.
-void AppendListLine(std::string& text, NameCharset charset) {
-  const MemberName& member = GetMemberName();
-  const std::string name =
-      ShortenName(member.stored.empty() ? NameField(member.text) : member.stored);
-  const std::size_t width = static_cast<std::size_t>(kEntryNameWidth);
-  AppendCleanText(text, name, charset);
-  text.append(width - std::min(width, NameLength(name)), ' ');
-  text += "  ";
-  AppendEntrySize(text, GetMemberSizes().original);
-  text += ' ';
-  const MemberDate date = GetMemberDate();
-  std::string shown = kDateTemplate;
-  FormatDate(date.month, date.day, date.year, shown);
-  text += shown;
-  text += '\n';
+// The member's name as ShortenName gives it, in `scratch` only where it
+// differs from the stored name (a name of 12 bytes or fewer stays as it is).
+std::string_view ShownName(const MemberName& member, std::string& scratch) {
+  if (member.stored.empty()) {
+    scratch = ShortenName(NameField(member.text));
+    return scratch;
+  }
+  if (member.stored.size() <= kShortNameWidth) return member.stored;
+  scratch = ShortenName(member.stored);
+  return scratch;
 }
+
+// The lines of a listing, collected into output blocks.
+struct ListLines {
+  explicit ListLines(NameCharset names) : charset(names) {}
+
+  NameCharset charset;
+  std::string text;
+  std::string name;  // room for a shortened name, reused for every line
+  std::string date = kDateTemplate;
+
+  // The current member's line, as the contents list shows it but with the
+  // name in the name's own characters rather than the screen's code page (a
+  // UTF-8 name prints as itself): name (12), two spaces, size (7), a space,
+  // the date. Every part after the name is printable ASCII and the date ends
+  // in a digit, so only the name needs cleaning and no line has trailing
+  // spaces.
+  void AppendCurrentMember() {
+    const std::string_view shown = ShownName(GetMemberName(), name);
+    const std::size_t width = static_cast<std::size_t>(kEntryNameWidth);
+    AppendCleanText(text, shown, charset);
+    text.append(width - std::min(width, NameLength(shown)), ' ');
+    text += "  ";
+    AppendEntrySize(text, GetMemberSizes().original);
+    text += ' ';
+    const MemberDate when = GetMemberDate();
+    FormatDate(when.month, when.day, when.year, date);
+    text += date;
+    text += '\n';
+  }
+};
 
 bool WriteAll(std::FILE* out, const std::string& text) {
   return std::fwrite(text.data(), 1, text.size(), out) == text.size();
@@ -92,12 +112,13 @@ int RunListCommand(std::string_view archiveName, std::FILE* out, std::FILE* err)
 
 int RunListCommand(std::string_view archiveName, std::FILE* out, std::FILE* err,
                    NameCharset charset) {
-  std::string text;
+  ListLines lines(charset);
+  std::string& text = lines.text;
   text.reserve(kOutputBlock + kEntryLineWidth * 4);
   bool written = true;
   // One walk: each line is formatted as its member is read.
   const WalkResult walk = WalkArchiveMembers(archiveName, [&] {
-    AppendListLine(text, charset);
+    lines.AppendCurrentMember();
     if (text.size() >= kOutputBlock) {
       written = WriteAll(out, text) && written;
       text.clear();
