@@ -174,10 +174,10 @@ bool NameCutByEndOfFile(ArchiveType type, const HeaderWindow& window, const Memb
 bool TakeAsCurrent(ReaderState& reader) {
   const ArchiveType type = reader.archive.type;
   std::swap(reader.archive.header, reader.spare);
-  reader.name = MemberNameOf(type, reader.archive.header);
+  ReadMemberName(type, reader.archive.header, reader.name);
   if (!NameCutByEndOfFile(type, reader.archive.header, reader.name)) return true;
   std::swap(reader.archive.header, reader.spare);
-  reader.name = MemberNameOf(type, reader.archive.header);
+  ReadMemberName(type, reader.archive.header, reader.name);
   return false;
 }
 
@@ -231,7 +231,7 @@ void SetArchiveState(const ArchiveState& state) {
   current.type = state.type;
   current.pattern = PaddedPattern(state.pattern);
   current.header = state.header;
-  Reader().name = MemberNameOf(current.type, current.header);
+  ReadMemberName(current.type, current.header, Reader().name);
 }
 
 const ArchiveState& GetArchiveState() { return Reader().archive; }

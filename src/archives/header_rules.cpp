@@ -16,32 +16,26 @@ struct Field {
   int width;
 };
 
-// `count` bytes from `start`, the space fill where the window ends.
-std::string WindowText(const HeaderWindow& window, std::int64_t start, std::int64_t count) {
-  std::string text(static_cast<std::size_t>(std::max<std::int64_t>(count, 0)),
-                   static_cast<char>(kWindowFill));
-  const std::int64_t inside = std::clamp<std::int64_t>(window.size - start, 0, count);
-  if (start >= 0 && inside > 0) {
-    const std::uint8_t* from = window.bytes.data() + start;
-    std::copy(from, from + inside, text.begin());
-  }
-  return text;
-}
+// Where a header's name lies: `length` bytes from `start`, of which at most
+// 12 are delivered; `stored` bytes (cut at the window's end) make the whole
+// stored name. Unterminated: a ZOO name with no NUL, whose length shows as -1.
+struct NameSpan {
+  std::int64_t start = 0;
+  int length = 0;
+  int stored = 0;
+  bool unterminated = false;
+};
 
-// `length` bytes from `start`, of which at most 12 are delivered; `storedLength`
-// bytes (cut at the window's end) make the whole stored name.
-MemberName NameAt(const HeaderWindow& window, std::int64_t start, int length, int storedLength) {
-  MemberName name;
-  name.length = length;
-  name.text = WindowText(window, start, std::clamp(length, 0, kMaxDelivered));
-  name.stored = WindowText(
-      window, start,
-      std::clamp<std::int64_t>(storedLength, 0, std::max<std::int64_t>(0, window.size - start)));
-  return name;
-}
+NameSpan NameAt(std::int64_t start, int length) { return NameSpan{start, length, length, false}; }
 
-MemberName NameAt(const HeaderWindow& window, std::int64_t start, int length) {
-  return NameAt(window, start, length, length);
+// `count` bytes from `start` into `text`, the space fill where the window
+// ends; `text` keeps its storage.
+void WindowText(const HeaderWindow& window, std::int64_t start, std::int64_t count, std::string& text) {
+  count = std::max<std::int64_t>(count, 0);
+  const std::int64_t inside = start >= 0 ? std::clamp<std::int64_t>(window.size - start, 0, count) : 0;
+  text.assign(reinterpret_cast<const char*>(window.bytes.data() + (inside > 0 ? start : 0)),
+              static_cast<std::size_t>(inside));
+  text.resize(static_cast<std::size_t>(count), static_cast<char>(kWindowFill));
 }
 
 // Index of the first NUL among `span` bytes from `start`, or -1.
@@ -79,9 +73,9 @@ std::int64_t ArcHeaderLength(const HeaderWindow& w) {
   return ArcShort(w) ? arc::kShortHeaderLength : arc::kHeaderLength;
 }
 
-MemberName ArcName(const HeaderWindow& w) {
+NameSpan ArcName(const HeaderWindow& w) {
   int nul = FindNul(w, arc::kName.at, arc::kName.width);
-  return NameAt(w, arc::kName.at, nul < 0 ? kMaxDelivered : nul);
+  return NameAt(arc::kName.at, nul < 0 ? kMaxDelivered : nul);
 }
 
 MemberSizes ArcSizes(const HeaderWindow& w) {
@@ -112,24 +106,23 @@ std::int64_t LzhHeaderLength(const HeaderWindow& w) {
   return IsLzhLevel2(w) ? w.Word(lzh::kHeaderSize.at) : w.Byte(lzh::kHeaderSize.at) + 2;
 }
 
-MemberName LzhLevel2Name(const HeaderWindow& w) {
+NameSpan LzhLevel2Name(const HeaderWindow& w) {
   int size = w.Word(lzh::kFirstExtensionSize.at);
   std::int64_t at = lzh::kFirstExtensionSize.at + 2;
   // Each step moves forward by at least 3 bytes and stops at the window's end.
   while (size >= lzh::kExtensionOverhead && at < w.size) {
     if (w.Byte(at) == lzh::kFileNameExtension) {
-      return NameAt(w, at + 1, size - lzh::kExtensionOverhead);
+      return NameAt(at + 1, size - lzh::kExtensionOverhead);
     }
     int nextSize = w.Word(at + size - 2);
     at += size;
     size = nextSize;
   }
-  return MemberName{};
+  return NameSpan{};
 }
 
-MemberName LzhName(const HeaderWindow& w) {
-  return IsLzhLevel2(w) ? LzhLevel2Name(w)
-                        : NameAt(w, lzh::kName.at, w.Byte(lzh::kNameLength.at));
+NameSpan LzhName(const HeaderWindow& w) {
+  return IsLzhLevel2(w) ? LzhLevel2Name(w) : NameAt(lzh::kName.at, w.Byte(lzh::kNameLength.at));
 }
 
 MemberDate LzhDate(const HeaderWindow& w) {
@@ -212,13 +205,11 @@ bool ZooTagOk(const HeaderWindow& w) {
   return true;
 }
 
-MemberName ZooName(const HeaderWindow& w) {
-  if (w.Byte(zoo::kDeleted.at) == 1) return MemberName{};
+NameSpan ZooName(const HeaderWindow& w) {
+  if (w.Byte(zoo::kDeleted.at) == 1) return NameSpan{};
   int nul = FindNul(w, zoo::kName.at, zoo::kName.width);
-  if (nul >= 0) return NameAt(w, zoo::kName.at, nul);
-  MemberName name = NameAt(w, zoo::kName.at, kMaxDelivered, zoo::kName.width);
-  name.length = -1;
-  return name;
+  if (nul >= 0) return NameAt(zoo::kName.at, nul);
+  return NameSpan{zoo::kName.at, kMaxDelivered, zoo::kName.width, true};
 }
 
 // --- ARJ ------------------------------------------------------------------
@@ -270,12 +261,12 @@ std::int64_t ArjNext(const HeaderWindow& w, std::int64_t current) {
 
 // The name follows the first header and ends with a NUL inside the basic
 // header.
-MemberName ArjName(const HeaderWindow& w) {
-  if (w.Byte(arj::kFileType.at) > 1) return MemberName{};  // main header, directory, volume label
+NameSpan ArjName(const HeaderWindow& w) {
+  if (w.Byte(arj::kFileType.at) > 1) return NameSpan{};  // main header, directory, volume label
   const int start = arj::kIdAndSize + w.Byte(arj::kFirstHeaderSize.at);
   const int basicEnd = arj::kIdAndSize + std::min<int>(w.Word(arj::kBasicSize.at), arj::kBasicSizeLimit);
   const int nul = FindNul(w, start, std::max(0, basicEnd - start));
-  return NameAt(w, start, nul < 0 ? 0 : nul);
+  return NameAt(start, nul < 0 ? 0 : nul);
 }
 
 MemberDate ArjDate(const HeaderWindow& w) {
@@ -367,16 +358,35 @@ bool ZipLocalSizesUnknown(const HeaderWindow& window) {
   return sizes.packed == zip::kZip64Marker || sizes.original == zip::kZip64Marker;
 }
 
-MemberName MemberNameOf(ArchiveType type, const HeaderWindow& window) {
+namespace {
+
+NameSpan NameSpanOf(ArchiveType type, const HeaderWindow& window) {
   switch (type) {
     case ArchiveType::ArcPak: return ArcName(window);
     case ArchiveType::Lzh: return LzhName(window);
-    case ArchiveType::Zip: return NameAt(window, zip::kFixedPart, window.Word(zip::kNameLength.at));
+    case ArchiveType::Zip: return NameAt(zip::kFixedPart, window.Word(zip::kNameLength.at));
     case ArchiveType::Zoo: return ZooName(window);
     case ArchiveType::Arj: return ArjName(window);
     case ArchiveType::None: break;
   }
-  return MemberName{};
+  return NameSpan{};
+}
+
+}  // namespace
+
+MemberName MemberNameOf(ArchiveType type, const HeaderWindow& window) {
+  MemberName name;
+  ReadMemberName(type, window, name);
+  return name;
+}
+
+void ReadMemberName(ArchiveType type, const HeaderWindow& window, MemberName& name) {
+  const NameSpan span = NameSpanOf(type, window);
+  name.length = span.unterminated ? -1 : span.length;
+  WindowText(window, span.start, std::clamp(span.length, 0, kMaxDelivered), name.text);
+  WindowText(window, span.start,
+             std::clamp<std::int64_t>(span.stored, 0, std::max<std::int64_t>(0, window.size - span.start)),
+             name.stored);
 }
 
 MemberDate MemberDateOf(ArchiveType type, const HeaderWindow& window) {

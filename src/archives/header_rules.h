@@ -40,6 +40,8 @@ struct MemberName {
   int length = 0;
 };
 MemberName MemberNameOf(ArchiveType type, const HeaderWindow& window);
+// The same into `name`, whose strings keep their storage (a walk reuses one).
+void ReadMemberName(ArchiveType type, const HeaderWindow& window, MemberName& name);
 
 struct MemberDate {
   int month = 0;
