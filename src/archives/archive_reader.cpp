@@ -50,10 +50,10 @@ std::string PaddedPattern(std::string_view pattern) {
   return padded;
 }
 
-std::string TrimmedPattern(std::string_view pattern) {
+std::string_view TrimmedPattern(std::string_view pattern) {
   std::size_t end = pattern.size();
   while (end > 0 && (pattern[end - 1] == ' ' || pattern[end - 1] == '\0')) --end;
-  return std::string(pattern.substr(0, end));
+  return pattern.substr(0, end);
 }
 
 struct WindowRead {
@@ -72,9 +72,8 @@ constexpr std::size_t kRunLength = 64 * 1024;
 // straight from the run when it holds all of them, otherwise copied into
 // `buffer`; `close`: this header follows the last one closely, so a new run
 // is read here. The outcome is that of one read of `count` bytes.
-ReadOutcome ReadInto(int handle, std::int64_t offset, int count, bool close, std::string& buffer,
-                     std::string_view& bytes) {
-  ReaderState& reader = Reader();
+ReadOutcome ReadInto(ReaderState& reader, int handle, std::int64_t offset, int count, bool close,
+                     std::string& buffer, std::string_view& bytes) {
   const auto wanted = static_cast<std::size_t>(count);
   const auto inRun = [&] {
     return reader.runStart >= 0 && offset >= reader.runStart &&
@@ -122,18 +121,17 @@ ReadOutcome ReadInto(int handle, std::int64_t offset, int count, bool close, std
 // extended headers tell their sizes one by one, as many as they need), never
 // past kMaxHeaderWindow. The short-read rule applies: a read that delivered
 // some bytes counts as a success over just those bytes.
-WindowRead ReadWindowAt(int handle, ArchiveType type, std::int64_t offset, HeaderWindow& window,
-                        bool close = false) {
+WindowRead ReadWindowAt(ReaderState& reader, int handle, ArchiveType type, std::int64_t offset,
+                        HeaderWindow& window, bool close = false) {
   WindowRead result;
   if (offset < 0 || offset > kLastReadableOffset) {
     result.status = kStatusNothingRead;  // nothing can lie there
     window.Assign({});
     return result;
   }
-  ReaderState& reader = Reader();
   std::string& whole = reader.readBuffer;
   std::string_view bytes;
-  ReadOutcome outcome = ReadInto(handle, offset, kHeaderWindowSize, close, whole, bytes);
+  ReadOutcome outcome = ReadInto(reader, handle, offset, kHeaderWindowSize, close, whole, bytes);
   result.status = outcome.errorCode;
   result.bytesRead = outcome.bytesRead;
   window.Assign(bytes);
@@ -143,7 +141,7 @@ WindowRead ReadWindowAt(int handle, ArchiveType type, std::int64_t offset, Heade
     if (bytes.data() != whole.data()) whole.assign(bytes);  // the first part came from the run
     const int more = static_cast<int>(wanted - static_cast<std::int64_t>(whole.size()));
     std::string_view rest;
-    outcome = ReadInto(handle, offset + static_cast<std::int64_t>(whole.size()), more, false,
+    outcome = ReadInto(reader, handle, offset + static_cast<std::int64_t>(whole.size()), more, false,
                        reader.restBuffer, rest);
     if (outcome.errorCode > 0) break;  // the header's own first part still stands
     whole.append(rest.substr(0, static_cast<std::size_t>(outcome.bytesRead)));
@@ -259,7 +257,7 @@ int FindFirstMember(std::string_view archiveName, std::string_view pattern) {
   reader.directorySizes.reset();
   reader.runStart = -1;  // the file may have changed since the last walk
   HeaderWindow window;
-  WindowRead first = ReadWindowAt(handle, type, 0, window);
+  WindowRead first = ReadWindowAt(reader, handle, type, 0, window);
   // A short first read is judged by the check, not by the read's status.
   int status = first.status;
   reader.open = true;
@@ -279,7 +277,7 @@ int FindFirstMember(std::string_view archiveName, std::string_view pattern) {
       } else if (directory.found) {
         current = directory.members.front().localHeader;
         HeaderWindow member;
-        const WindowRead read = ReadWindowAt(handle, type, current, member);
+        const WindowRead read = ReadWindowAt(reader, handle, type, current, member);
         if (PassesFirstHeaderCheck(type, member)) {
           status = read.status;
           window = member;
@@ -292,7 +290,7 @@ int FindFirstMember(std::string_view archiveName, std::string_view pattern) {
       status = kStatusNoMember;  // the directory would start at the archive header
     } else {
       HeaderWindow entry;
-      status = ReadWindowAt(handle, type, current, entry).status;
+      status = ReadWindowAt(reader, handle, type, current, entry).status;
       window = entry;
       failure = WalkEnd::Damaged;
     }
@@ -323,7 +321,8 @@ void FindNextMember(int& status) {
   }
   const int handle = reader.archive.handle;
   const ArchiveType type = reader.archive.type;
-  const std::string pattern = TrimmedPattern(reader.archive.pattern);
+  // The pattern stays as it is for the whole search.
+  const std::string_view pattern = TrimmedPattern(reader.archive.pattern);
   bool found = false;
   while (status == kStatusFound && !found) {
     std::int64_t current = GetFilePosition(handle) - 1;
@@ -336,7 +335,7 @@ void FindNextMember(int& status) {
       break;
     }
     HeaderWindow& window = reader.spare;
-    const WindowRead read = ReadWindowAt(handle, type, next, window, next - current <= kCloseHeaders);
+    const WindowRead read = ReadWindowAt(reader, handle, type, next, window, next - current <= kCloseHeaders);
     status = read.status;
     if (status != kStatusFound) {
       // LZH archives whose writer left out the end byte simply end there.

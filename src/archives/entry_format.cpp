@@ -1,7 +1,5 @@
 #include "archives/entry_format.h"
 
-#include <charconv>
-#include <iterator>
 
 namespace blurby {
 
@@ -15,23 +13,25 @@ std::string Fitted(const std::string& text, int width) {
 
 }  // namespace
 
-void AppendEntrySize(std::string& text, std::uint64_t size) {
-  constexpr std::size_t kWidth = static_cast<std::size_t>(kEntrySizeWidth);
-  char digits[24];
-  const char* end = std::to_chars(std::begin(digits), std::end(digits), size).ptr;
-  const auto count = static_cast<std::size_t>(end - digits);
-  if (count > kWidth) {
-    text += '%';
-    text.append(end - (kWidth - 1), kWidth - 1);
-    return;
+char* WriteEntrySize(char* out, std::uint64_t size) {
+  char* const end = out + kEntrySizeWidth;
+  char* at = end;
+  std::uint64_t rest = size;
+  do {
+    *--at = static_cast<char>('0' + rest % 10);
+    rest /= 10;
+  } while (rest != 0 && at > out);
+  if (rest != 0) {
+    *out = '%';  // over the seventh digit from the end: six stay
+  } else {
+    while (at > out) *--at = ' ';
   }
-  text.append(kWidth - count, ' ');
-  text.append(digits, count);
+  return end;
 }
 
 std::string FormatEntrySize(std::uint64_t size) {
-  std::string text;
-  AppendEntrySize(text, size);
+  std::string text(static_cast<std::size_t>(kEntrySizeWidth), ' ');
+  WriteEntrySize(text.data(), size);
   return text;
 }
 

@@ -14,8 +14,8 @@ inline constexpr int kEntrySizeWidth = 7;
 // The size right-aligned in 7 characters; a size too long for them shows as
 // "%" and its last six digits (12,345,678 as %345678), whatever its size.
 std::string FormatEntrySize(std::uint64_t size);
-// The same 7 characters at the end of `text`.
-void AppendEntrySize(std::string& text, std::uint64_t size);
+// The same 7 characters written from `out`; returns where they end.
+char* WriteEntrySize(char* out, std::uint64_t size);
 std::string FormatEntryLine(const ArchiveEntry& entry);
 
 }  // namespace blurby

@@ -18,6 +18,8 @@ namespace {
 
 // Output leaves in blocks of about this size.
 constexpr std::size_t kOutputBlock = 64 * 1024;
+// A listed date: two digits each for month, day and year.
+constexpr std::size_t kListDateWidth = std::string_view(kDateTemplate).size();
 
 // Names come from the archive (and from the user): control characters (C1
 // ones too, which 8-bit terminals obey) would reach the user's terminal as
@@ -63,6 +65,31 @@ std::string_view ShownName(const MemberName& member, std::string& scratch) {
   return scratch;
 }
 
+// A name that goes out as it is: printable ASCII, one character a byte.
+bool PlainAscii(std::string_view name) {
+  for (const char c : name) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 32 || byte >= 127) return false;
+  }
+  return true;
+}
+
+// The name's field of the line: the name cleaned, then spaces up to the
+// field's width.
+void AppendNameField(std::string& text, std::string_view name, NameCharset charset) {
+  const std::size_t width = static_cast<std::size_t>(kEntryNameWidth);
+  // Cleaning leaves such a name as it is, and each of its bytes is one
+  // character.
+  const bool plain = PlainAscii(name);
+  if (plain) {
+    text.append(name);
+  } else {
+    AppendCleanText(text, name, charset);
+  }
+  const std::size_t length = plain ? name.size() : NameLength(name);
+  text.append(width - std::min(width, length), ' ');
+}
+
 // The lines of a listing, collected into output blocks.
 struct ListLines {
   explicit ListLines(NameCharset names) : charset(names) {}
@@ -70,7 +97,9 @@ struct ListLines {
   NameCharset charset;
   std::string text;
   std::string name;  // room for a shortened name, reused for every line
+  // The last date written: members of one archive often share their date.
   std::string date = kDateTemplate;
+  MemberDate dateShown;
 
   // The current member's line, as the contents list shows it but with the
   // name in the name's own characters rather than the screen's code page (a
@@ -79,17 +108,29 @@ struct ListLines {
   // in a digit, so only the name needs cleaning and no line has trailing
   // spaces.
   void AppendCurrentMember() {
-    const std::string_view shown = ShownName(GetMemberName(), name);
-    const std::size_t width = static_cast<std::size_t>(kEntryNameWidth);
-    AppendCleanText(text, shown, charset);
-    text.append(width - std::min(width, NameLength(shown)), ' ');
-    text += "  ";
-    AppendEntrySize(text, GetMemberSizes().original);
-    text += ' ';
-    const MemberDate when = GetMemberDate();
-    FormatDate(when.month, when.day, when.year, date);
-    text += date;
-    text += '\n';
+    AppendNameField(text, ShownName(GetMemberName(), name), charset);
+    // The rest of the line goes in at once.
+    char rest[2 + kEntrySizeWidth + 1 + kListDateWidth + 1];
+    char* at = rest;
+    *at++ = ' ';
+    *at++ = ' ';
+    at = WriteEntrySize(at, GetMemberSizes().original);
+    *at++ = ' ';
+    const std::string& shown = DateOf(GetMemberDate());
+    at = std::copy(shown.begin(), shown.end(), at);
+    *at++ = '\n';
+    text.append(rest, static_cast<std::size_t>(at - rest));
+  }
+
+  const std::string& DateOf(const MemberDate& when) {
+    // Month 0 stands for today, which is asked each time.
+    const bool same = when.month != 0 && when.month == dateShown.month &&
+                      when.day == dateShown.day && when.year == dateShown.year;
+    if (!same) {
+      FormatDate(when.month, when.day, when.year, date);
+      dateShown = when;
+    }
+    return date;
   }
 };
 
