@@ -20,6 +20,8 @@ struct ReaderState {
   std::string readBuffer;  // kept between reads: one allocation per run
   std::string restBuffer;  // the rest of a header longer than the first read
   WalkStop stop;
+  // The archive's pattern without the padding, as the search matches it.
+  std::string trimmedPattern;
   // The current member's name, taken from archive.header once per member.
   MemberName name;
   // Where the next header is read before it becomes the current one: two
@@ -50,10 +52,10 @@ std::string PaddedPattern(std::string_view pattern) {
   return padded;
 }
 
-std::string_view TrimmedPattern(std::string_view pattern) {
+std::string TrimmedPattern(std::string_view pattern) {
   std::size_t end = pattern.size();
   while (end > 0 && (pattern[end - 1] == ' ' || pattern[end - 1] == '\0')) --end;
-  return pattern.substr(0, end);
+  return std::string(pattern.substr(0, end));
 }
 
 struct WindowRead {
@@ -228,6 +230,7 @@ void SetArchiveState(const ArchiveState& state) {
   current.handle = state.handle;
   current.type = state.type;
   current.pattern = PaddedPattern(state.pattern);
+  Reader().trimmedPattern = TrimmedPattern(current.pattern);
   current.header = state.header;
   ReadMemberName(current.type, current.header, Reader().name);
 }
@@ -321,8 +324,7 @@ void FindNextMember(int& status) {
   }
   const int handle = reader.archive.handle;
   const ArchiveType type = reader.archive.type;
-  // The pattern stays as it is for the whole search.
-  const std::string_view pattern = TrimmedPattern(reader.archive.pattern);
+  const std::string_view pattern = reader.trimmedPattern;
   bool found = false;
   while (status == kStatusFound && !found) {
     std::int64_t current = GetFilePosition(handle) - 1;

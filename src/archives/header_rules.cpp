@@ -1,6 +1,7 @@
 #include "archives/header_rules.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/calendar.h"
 
@@ -33,9 +34,10 @@ NameSpan NameAt(std::int64_t start, int length) { return NameSpan{start, length,
 void WindowText(const HeaderWindow& window, std::int64_t start, std::int64_t count, std::string& text) {
   count = std::max<std::int64_t>(count, 0);
   const std::int64_t inside = start >= 0 ? std::clamp<std::int64_t>(window.size - start, 0, count) : 0;
-  text.assign(reinterpret_cast<const char*>(window.bytes.data() + (inside > 0 ? start : 0)),
-              static_cast<std::size_t>(inside));
-  text.resize(static_cast<std::size_t>(count), static_cast<char>(kWindowFill));
+  text.resize(static_cast<std::size_t>(count));
+  char* const out = text.data();
+  if (inside > 0) std::memcpy(out, window.bytes.data() + start, static_cast<std::size_t>(inside));
+  if (count > inside) std::memset(out + inside, kWindowFill, static_cast<std::size_t>(count - inside));
 }
 
 // Index of the first NUL among `span` bytes from `start`, or -1.

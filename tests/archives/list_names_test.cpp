@@ -3,11 +3,13 @@
 // control character, whatever the archive holds.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
 #include "archives/archive_bytes.h"
 #include "archives/list_command.h"
+#include "services/name_field.h"
 #include "support/temp_dir.h"
 
 namespace blurby {
@@ -65,6 +67,50 @@ TEST_F(ListNamesTest, NamesArePrintedAsValidUtf8WithoutControls) {
   for (unsigned char byte : out) {
     EXPECT_TRUE(byte == '\n' || (byte >= 32 && byte != 127)) << static_cast<int>(byte);
   }
+}
+
+// Plain ASCII names take a shorter way onto the line than other names; both
+// must give what the name functions give: the name shortened, cleaned and
+// padded to its 12 characters. The dates change from member to member (and
+// come back), so that no line shows the date of the line before.
+TEST_F(ListNamesTest, PlainAsciiNamesShowAsTheGeneralWayShowsThem) {
+  const std::uint16_t first = test::DosDate(1993, 7, 4);
+  const std::uint16_t second = test::DosDate(2024, 12, 31);
+  struct Case {
+    std::string stored;
+    std::uint16_t date;
+    const char* shownDate;
+  } cases[] = {
+      {"A", first, "07/04/93"},
+      {"README.TXT", first, "07/04/93"},
+      {"ABCDEFGH.ZIP", second, "12/31/24"},       // exactly 12
+      {"ABCDEFGHI.ZIP", second, "12/31/24"},      // 13: shortened
+      {"docs/a long name.txt", first, "07/04/93"},
+      {"TAB\tIN.TXT", first, "07/04/93"},         // a control character
+      {"DEL\x7F.TXT", second, "12/31/24"},
+      {"A.TXT  ", second, "12/31/24"},            // trailing spaces of its own
+      {"~$WORD.DOC", first, "07/04/93"},
+      {"CAF\xC3\x89.TXT", first, "07/04/93"},     // not ASCII: the general way
+  };
+  std::vector<test::PlainMember> members;
+  std::string expected;
+  for (const Case& c : cases) {
+    members.push_back({c.stored, "xy", c.date});
+    const std::string shortened = ShortenName(c.stored);
+    expected += CleanListText(shortened, NameCharset::Utf8) +
+                std::string(12 - std::min<std::size_t>(12, NameLength(shortened)), ' ') +
+                "        2 " + c.shownDate + "\n";
+  }
+  TempDir::WriteFile("T.ZIP", test::ZipArchive(members));
+  std::FILE* out = std::tmpfile();
+  std::FILE* err = std::tmpfile();
+  EXPECT_EQ(RunListCommand("T.ZIP", out, err, NameCharset::Utf8), 0);
+  std::string text;
+  std::rewind(out);
+  for (int c = std::fgetc(out); c != EOF; c = std::fgetc(out)) text.push_back(static_cast<char>(c));
+  std::fclose(out);
+  std::fclose(err);
+  EXPECT_EQ(text, expected);
 }
 
 }  // namespace

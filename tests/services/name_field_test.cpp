@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/cp437.h"
 
 namespace blurby {
 namespace {
@@ -50,6 +54,52 @@ TEST(NameFieldTest, DrawsUtf8AsCodePage437AndOtherBytesAsThemselves) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(NameField(c.name), c.field);
+  }
+}
+
+// What a name's characters are, decoded one by one: UTF-8 sequences in a
+// name that is valid UTF-8, bytes in any other.
+std::vector<std::size_t> DecodedStarts(std::string_view name) {
+  std::vector<std::size_t> starts;
+  bool utf8 = true;
+  for (std::size_t pos = 0; pos < name.size() && utf8;) utf8 = platform::DecodeUtf8(name, pos).has_value();
+  for (std::size_t pos = 0; pos < name.size();) {
+    starts.push_back(pos);
+    if (utf8) {
+      platform::DecodeUtf8(name, pos);
+    } else {
+      ++pos;
+    }
+  }
+  starts.push_back(name.size());
+  return starts;
+}
+
+// Plain ASCII names and names that fit their field take shorter ways than
+// names that must be decoded; every way must count and cut as decoding does.
+TEST(NameFieldTest, EveryNameIsCountedAndCutAsItsDecodedCharacters) {
+  const std::string names[] = {
+      "",          "A",
+      "README.TXT", "ABCDEFGH.ZIP",
+      "ABCDEFGHI.ZIP", "docs/a-long-name-2024.txt",
+      "TAB\tIN.TXT", "caf\xC3\xA9.zip",
+      "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9.zip12", "ABCDEFGHIJK\xC9.TXT",
+      "\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC.txt", "\xFF",
+  };
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    const std::vector<std::size_t> starts = DecodedStarts(name);
+    const std::size_t length = starts.size() - 1;
+    EXPECT_EQ(NameLength(name), length);
+    for (std::size_t width = 1; width <= 14; ++width) {
+      SCOPED_TRACE(width);
+      std::string cut = name;
+      if (length > width) {
+        const std::size_t head = width / 2;
+        cut = name.substr(0, starts[head]) + "~" + name.substr(starts[length - (width - 1 - head)]);
+      }
+      EXPECT_EQ(ShortenName(name, width), cut);
+    }
   }
 }
 
