@@ -65,29 +65,25 @@ std::string_view ShownName(const MemberName& member, std::string& scratch) {
   return scratch;
 }
 
-// A name that goes out as it is: printable ASCII, one character a byte.
-bool PlainAscii(std::string_view name) {
-  for (const char c : name) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 32 || byte >= 127) return false;
-  }
-  return true;
+constexpr std::size_t kNameWidth = static_cast<std::size_t>(kEntryNameWidth);
+
+// A name of printable ASCII goes out as it is, one character a byte: copied
+// to `out`, padded to the field's width. Returns the field's end, or nullptr
+// (nothing meant) for any other name.
+char* PutPlainNameField(std::string_view name, char* out) {
+  if (name.size() > kNameWidth) return nullptr;
+  // 32 to 126 in one comparison: the bytes below 32 wrap round to 224 and up.
+  const auto printable = [](char c) { return static_cast<unsigned char>(c - 32) < 95; };
+  if (!std::all_of(name.begin(), name.end(), printable)) return nullptr;
+  out = std::copy(name.begin(), name.end(), out);
+  return std::fill_n(out, kNameWidth - name.size(), ' ');
 }
 
-// The name's field of the line: the name cleaned, then spaces up to the
-// field's width.
+// The name's field of the line for every other name: the name cleaned, then
+// spaces up to the field's width.
 void AppendNameField(std::string& text, std::string_view name, NameCharset charset) {
-  const std::size_t width = static_cast<std::size_t>(kEntryNameWidth);
-  // Cleaning leaves such a name as it is, and each of its bytes is one
-  // character.
-  const bool plain = PlainAscii(name);
-  if (plain) {
-    text.append(name);
-  } else {
-    AppendCleanText(text, name, charset);
-  }
-  const std::size_t length = plain ? name.size() : NameLength(name);
-  text.append(width - std::min(width, length), ' ');
+  AppendCleanText(text, name, charset);
+  text.append(kNameWidth - std::min(kNameWidth, NameLength(name)), ' ');
 }
 
 // The lines of a listing, collected into output blocks.
@@ -106,20 +102,23 @@ struct ListLines {
   // UTF-8 name prints as itself): name (12), two spaces, size (7), a space,
   // the date. Every part after the name is printable ASCII and the date ends
   // in a digit, so only the name needs cleaning and no line has trailing
-  // spaces.
+  // spaces. The line is built whole and goes in at once.
   void AppendCurrentMember() {
-    AppendNameField(text, ShownName(GetMemberName(), name), charset);
-    // The rest of the line goes in at once.
-    char rest[2 + kEntrySizeWidth + 1 + kListDateWidth + 1];
-    char* at = rest;
+    char line[kNameWidth + 2 + kEntrySizeWidth + 1 + kListDateWidth + 1];
+    const std::string_view shown = ShownName(GetMemberName(), name);
+    char* at = PutPlainNameField(shown, line);
+    if (at == nullptr) {
+      AppendNameField(text, shown, charset);
+      at = line;
+    }
     *at++ = ' ';
     *at++ = ' ';
     at = WriteEntrySize(at, GetMemberSizes().original);
     *at++ = ' ';
-    const std::string& shown = DateOf(GetMemberDate());
-    at = std::copy(shown.begin(), shown.end(), at);
+    const std::string& day = DateOf(GetMemberDate());
+    at = std::copy(day.begin(), day.end(), at);
     *at++ = '\n';
-    text.append(rest, static_cast<std::size_t>(at - rest));
+    text.append(line, static_cast<std::size_t>(at - line));
   }
 
   const std::string& DateOf(const MemberDate& when) {
