@@ -37,10 +37,10 @@ struct ReaderState {
   std::int64_t runStart = -1;  // -1: none
 };
 
-ReaderState& Reader() {
-  static ReaderState state;
-  return state;
-}
+// Made before main, so that reaching it costs no check on each call.
+ReaderState readerState;
+
+ReaderState& Reader() { return readerState; }
 
 constexpr const char* kProbedExtensions[] = {".ZIP", ".LZH", ".ARC", ".PAK", ".ZOO", ".ARJ"};
 
