@@ -1,6 +1,7 @@
 #include "archives/list_command.h"
 
 #include <algorithm>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -75,8 +76,9 @@ char* PutPlainNameField(std::string_view name, char* out) {
   // 32 to 126 in one comparison: the bytes below 32 wrap round to 224 and up.
   const auto printable = [](char c) { return static_cast<unsigned char>(c - 32) < 95; };
   if (!std::all_of(name.begin(), name.end(), printable)) return nullptr;
-  out = std::copy(name.begin(), name.end(), out);
-  return std::fill_n(out, kNameWidth - name.size(), ' ');
+  std::memcpy(out, name.data(), name.size());
+  std::memset(out + name.size(), ' ', kNameWidth - name.size());
+  return out + kNameWidth;
 }
 
 // The name's field of the line for every other name: the name cleaned, then
@@ -116,7 +118,8 @@ struct ListLines {
     at = WriteEntrySize(at, GetMemberSizes().original);
     *at++ = ' ';
     const std::string& day = DateOf(GetMemberDate());
-    at = std::copy(day.begin(), day.end(), at);
+    std::memcpy(at, day.data(), kListDateWidth);
+    at += kListDateWidth;
     *at++ = '\n';
     text.append(line, static_cast<std::size_t>(at - line));
   }
