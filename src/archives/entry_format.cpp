@@ -1,5 +1,6 @@
 #include "archives/entry_format.h"
 
+#include <cstring>
 
 namespace blurby {
 
@@ -14,6 +15,7 @@ std::string Fitted(const std::string& text, int width) {
 }  // namespace
 
 char* WriteEntrySize(char* out, std::uint64_t size) {
+  std::memset(out, ' ', kEntrySizeWidth);
   char* const end = out + kEntrySizeWidth;
   char* at = end;
   std::uint64_t rest = size;
@@ -21,11 +23,7 @@ char* WriteEntrySize(char* out, std::uint64_t size) {
     *--at = static_cast<char>('0' + rest % 10);
     rest /= 10;
   } while (rest != 0 && at > out);
-  if (rest != 0) {
-    *out = '%';  // over the seventh digit from the end: six stay
-  } else {
-    while (at > out) *--at = ' ';
-  }
+  if (rest != 0) *out = '%';  // over the seventh digit from the end: six stay
   return end;
 }
 

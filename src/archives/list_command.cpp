@@ -76,8 +76,8 @@ char* PutPlainNameField(std::string_view name, char* out) {
   // 32 to 126 in one comparison: the bytes below 32 wrap round to 224 and up.
   const auto printable = [](char c) { return static_cast<unsigned char>(c - 32) < 95; };
   if (!std::all_of(name.begin(), name.end(), printable)) return nullptr;
+  std::memset(out, ' ', kNameWidth);
   std::memcpy(out, name.data(), name.size());
-  std::memset(out + name.size(), ' ', kNameWidth - name.size());
   return out + kNameWidth;
 }
 
