@@ -86,10 +86,11 @@ std::optional<std::string> FindOnPath(std::string_view name) {
   std::size_t start = 0;
   for (;;) {
     const std::size_t end = path.find(':', start);
-    std::string directory = path.substr(start, end == std::string::npos ? end : end - start);
-    if (directory.empty()) directory = ".";
-    std::string candidate = directory + "/" + std::string(name);
-    if (IsExecutableFile(candidate)) return candidate;
+    const std::string directory = path.substr(start, end == std::string::npos ? end : end - start);
+    if (directory.starts_with('/')) {
+      std::string candidate = directory + "/" + std::string(name);
+      if (IsExecutableFile(candidate)) return candidate;
+    }
     if (end == std::string::npos) return std::nullopt;
     start = end + 1;
   }
@@ -104,6 +105,11 @@ std::optional<std::string> CommandInterpreter() {
 }
 
 ChildResult RunChild(const std::string& program, const std::vector<std::string>& args) {
+  return RunChild(program, args, ChildOptions{});
+}
+
+ChildResult RunChild(const std::string& program, const std::vector<std::string>& args,
+                     const ChildOptions& options) {
   ChildResult result;
   std::string path = program;
   if (program.find('/') == std::string::npos) {
@@ -117,8 +123,11 @@ ChildResult RunChild(const std::string& program, const std::vector<std::string>&
   if (pipe2(errorPipe, O_CLOEXEC) != 0) return result;
 
   SpawnActions actions;
+  if (!options.workingDirectory.empty()) {
+    posix_spawn_file_actions_addchdir_np(actions.get(), options.workingDirectory.c_str());
+  }
   posix_spawn_file_actions_addopen(actions.get(), 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(actions.get(), 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_adddup2(actions.get(), errorPipe[1], 1);
   posix_spawn_file_actions_adddup2(actions.get(), errorPipe[1], 2);
 #if defined(__GLIBC__) && (__GLIBC__ > 2 || __GLIBC_MINOR__ >= 34)
   // The archiver gets no file of ours beyond these three.
@@ -137,7 +146,11 @@ ChildResult RunChild(const std::string& program, const std::vector<std::string>&
   pthread_sigmask(SIG_BLOCK, &ending, &previousMask);
   SpawnAttributes attributes;
   posix_spawnattr_setsigmask(attributes.get(), &previousMask);
-  posix_spawnattr_setflags(attributes.get(), POSIX_SPAWN_SETSIGMASK);
+  // Its own session: no controlling terminal, so a program that opens
+  // /dev/tty to ask a question fails at once instead of waiting unseen
+  // under the progress box; and its own process group, which the signal
+  // cleanup ends as a whole.
+  posix_spawnattr_setflags(attributes.get(), POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSID);
 
   pid_t child = 0;
   const int spawnError =

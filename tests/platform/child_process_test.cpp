@@ -17,11 +17,42 @@ TEST_F(ChildProcessTest, ReturnsTheExitStatusAndTheErrorOutput) {
   EXPECT_EQ(result.errorOutput, "complaint one\n");
 }
 
-TEST_F(ChildProcessTest, InputAndOutputAreTheNullDevice) {
-  const std::string script = PutOnPath("tool", "read line; echo \"[$line]\" >&2; out=$(readlink /proc/$$/fd/1); echo \"$out\" >&2");
+TEST_F(ChildProcessTest, InputIsTheNullDeviceAndBothOutputsAreCaptured) {
+  // arj writes its complaints to standard output, zip to standard error.
+  const std::string script =
+      PutOnPath("tool", "read line; echo \"[$line]\"; readlink /proc/$$/fd/0 >&2; echo out; echo err >&2");
   const platform::ChildResult result = platform::RunChild(script, {});
   EXPECT_EQ(result.exitStatus, 0);
-  EXPECT_EQ(result.errorOutput, "[]\n/dev/null\n");
+  EXPECT_EQ(result.errorOutput, "[]\n/dev/null\nout\nerr\n");
+}
+
+TEST_F(ChildProcessTest, RunsInASessionOfItsOwnWithoutATerminal) {
+  // A program asking for a password opens /dev/tty; without a controlling
+  // terminal that fails at once instead of waiting for ever.
+  const std::string script = PutOnPath(
+      "tool", "set -- $(sed 's/^.*) //' /proc/$$/stat); [ \"$4\" = $$ ] && echo own-session; "
+              "[ \"$5\" = 0 ] && echo no-terminal; ( : </dev/tty ) 2>/dev/null || echo tty-refused");
+  const platform::ChildResult result = platform::RunChild(script, {});
+  EXPECT_EQ(result.errorOutput, "own-session\nno-terminal\ntty-refused\n");
+}
+
+TEST_F(ChildProcessTest, StartsInTheWorkingDirectoryAskedFor) {
+  const std::string script = PutOnPath("tool", "pwd");
+  const platform::ChildResult result = platform::RunChild(script, {}, {scripts_});
+  EXPECT_EQ(result.errorOutput, scripts_ + "\n");
+  EXPECT_EQ(platform::RunChild(script, {}).errorOutput, dir_->path() + "\n");
+}
+
+TEST_F(ChildProcessTest, RelativePathEntriesAreNeverSearched) {
+  // A PKZIP lying in the directory the user works in must not run through
+  // an empty or '.' entry of PATH.
+  TempDir::WriteFile("PKZIP", "#!/bin/sh\nexit 0\n");
+  TempDir::SetMode("PKZIP", 0755);
+  for (const char* path : {"", ":", ".", "/nonexistent:", ":/nonexistent", "/nonexistent::/x", "./"}) {
+    ScopedEnv onlyRelative("PATH", path);
+    EXPECT_FALSE(platform::FindOnPath("PKZIP").has_value()) << "PATH=" << path;
+    EXPECT_FALSE(platform::RunChild("PKZIP", {}).started) << "PATH=" << path;
+  }
 }
 
 TEST_F(ChildProcessTest, ArgumentsArriveAsTheyAreWithoutAShell) {
