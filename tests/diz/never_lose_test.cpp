@@ -1,0 +1,362 @@
+// The description workflows with the faults real machines have: encrypted and
+// linked members, archivers that lie, read-only and odd files in the way, the
+// user's own draft FILE_ID.DIZ. Whatever happens, no file of the user's is
+// lost or changed, and the box says why.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "diz/create_description.h"
+#include "diz/delete_description.h"
+#include "diz/edit_archive_description.h"
+#include "diz/extract_description.h"
+#include "diz/insert_description.h"
+#include "shell/default_archive.h"
+#include "support/archive_workspace.h"
+#include "diz/description_test_support.h"
+#include "support/shown_messages.h"
+
+namespace blurby::test {
+namespace {
+
+const std::uint16_t kDate = DosDate(1996, 5, 4);
+
+PlainMember Member(std::string name, std::string data) { return {std::move(name), std::move(data), kDate}; }
+
+// Runs a shell command in the current directory; true when it succeeded.
+bool Sh(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
+
+std::string LinkTarget(const std::string& name) {
+  char buffer[4096];
+  const ssize_t got = readlink(name.c_str(), buffer, sizeof buffer);
+  return got < 0 ? std::string() : std::string(buffer, static_cast<std::size_t>(got));
+}
+
+class NeverLoseTest : public ArchiveWorkspace {
+ protected:
+  void SetUp() override {
+    RequireTool("zip");
+    RequireTool("unzip");
+    RequireTool("arj");
+    SetDefaultExt(".ZIP");
+  }
+  std::vector<std::string> Messages() { return ShownMessages(harness.console()); }
+  std::string LastMessage() {
+    const std::vector<std::string> shown = Messages();
+    return shown.empty() ? std::string() : shown.back();
+  }
+  int Runs() { return harness.console().ChildPrograms(); }
+  // The archive's copy of a member, read by the real archiver elsewhere.
+  std::string MemberText(const std::string& archive, const std::string& member) {
+    const std::string out = scripts_ + "/member.txt";
+    const std::string command = archive.ends_with(".ARJ")
+                                    ? "arj p -y -p '" + archive + "' '" + member + "'"
+                                    : "unzip -p '" + archive + "' '" + member + "'";
+    if (std::system((command + " > '" + out + "' 2>/dev/null").c_str()) != 0) return "<none>";
+    std::string text = TempDir::ReadFile(out);
+    if (archive.ends_with(".ARJ")) {
+      // arj p frames the text with its banner; keep what lies between.
+      const std::size_t start = text.find(member);
+      text = start == std::string::npos ? text : text.substr(text.find('\n', start) + 1);
+    }
+    return text;
+  }
+};
+
+// ---- encrypted members ---------------------------------------------------------
+
+TEST_F(NeverLoseTest, AnEncryptedMemberFailsAtOnceWithABoxAndLeavesNothing) {
+  TempDir::WriteFile("THREE.TXT", "three\r\n");
+  TempDir::WriteFile("FILE_ID.DIZ", "secret description\r\n");
+  ASSERT_TRUE(Sh("zip -q -P secret ENC.ZIP THREE.TXT FILE_ID.DIZ && arj a -y -gsecret ENC.ARJ FILE_ID.DIZ"));
+  std::remove("THREE.TXT");
+  std::remove("FILE_ID.DIZ");
+  for (const char* ext : {".ZIP", ".ARJ"}) {
+    SetDefaultExt(ext);
+    const std::string archive = std::string("ENC") + ext;
+    harness.Keys({keys::Enter});
+    ExtractDescription();
+    EXPECT_EQ(LastMessage(), "FILE_ID.DIZ not extracted from " + archive + ": the member is encrypted");
+    harness.Keys({keys::Enter});
+    EditArchiveDescription();
+    EXPECT_EQ(LastMessage(), "FILE_ID.DIZ not extracted from " + archive + ": the member is encrypted");
+    EXPECT_EQ(FilesHere(), (std::vector<std::string>{"ENC.ARJ", "ENC.ZIP"})) << ext;
+  }
+}
+
+// ---- the user's own FILE_ID.DIZ while an archive's one is edited ---------------
+
+TEST_F(NeverLoseTest, EditNeverTouchesTheDraftInTheDirectory) {
+  const std::string draft = "my draft, not yet inserted\r\n";
+  struct Case {
+    const char* ext;
+    std::vector<KeyCode> keys;  // after the archive list
+    bool saved;
+  };
+  const Case cases[] = {
+      {".ZIP", {keys::End, '!', keys::F10, keys::Space, keys::Space}, true},
+      {".ARJ", {keys::End, '!', keys::F10, keys::Space, keys::Space}, true},
+      {".ZIP", {keys::End, '!', keys::Esc}, false},
+      {".ARJ", {keys::End, '!', keys::Esc}, false},
+  };
+  for (const Case& c : cases) {
+    const std::string archive = std::string("FILES") + c.ext;
+    SetDefaultExt(c.ext);
+    if (std::string(c.ext) == ".ZIP") {
+      MakeZip(archive, {Member("FILE_ID.DIZ", "From the archive\r\n"), Member("README.TXT", "r")});
+    } else {
+      MakeArj(archive, {Member("FILE_ID.DIZ", "From the archive\r\n"), Member("README.TXT", "r")});
+    }
+    TempDir::WriteFile("FILE_ID.DIZ", draft);
+    TempDir::SetMode("FILE_ID.DIZ", 0440);
+    harness.Key(keys::Enter);
+    for (KeyCode key : c.keys) harness.Key(key);
+    EditArchiveDescription();
+    EXPECT_NE(LastFrameWith(harness.console(), 7, "From the archive"), nullptr) << "the archive's text is edited";
+    EXPECT_EQ(TempDir::ReadFile("FILE_ID.DIZ"), draft) << c.ext << c.saved;
+    struct stat info {};
+    ASSERT_EQ(stat("FILE_ID.DIZ", &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0440u) << "its mode too";
+    EXPECT_EQ(MemberText(archive, "FILE_ID.DIZ"),
+              c.saved ? Field("From the archive!") + kCrLf : std::string("From the archive\r\n"))
+        << c.ext << c.saved;
+    EXPECT_EQ(FilesHere(), (std::vector<std::string>{archive, "FILE_ID.DIZ"})) << c.ext << c.saved;
+    std::remove(archive.c_str());
+    std::remove("FILE_ID.DIZ");
+  }
+}
+
+TEST_F(NeverLoseTest, EditUnderComspecSetsTheDraftAsideAndPutsItBack) {
+  // The interpreter runs the DOS line with the local tools, in this directory.
+  const std::string body =
+      "set -- $2\n"
+      "case $1 in PKUNZIP) unzip -qq -o \"$3\" \"$4\";; PKZIP) zip -q \"$3\" \"$4\";; esac\n";
+  comspecValue_.emplace("COMSPEC", PutOnPath("interpreter.sh", body));
+  MakeZip("FILES.ZIP", {Member("FILE_ID.DIZ", "From the archive\r\n")});
+  TempDir::WriteFile("FILE_ID.DIZ", "my draft\r\n");
+  harness.Keys({keys::Enter, keys::End, '!', keys::F10, keys::Space, keys::Space});
+  EditArchiveDescription();
+  EXPECT_EQ(TempDir::ReadFile("FILE_ID.DIZ"), "my draft\r\n");
+  EXPECT_EQ(MemberText("FILES.ZIP", "FILE_ID.DIZ"), Field("From the archive!") + kCrLf);
+  EXPECT_EQ(FilesHere(), (std::vector<std::string>{"FILES.ZIP", "FILE_ID.DIZ"})) << "nothing hidden is left";
+
+  harness.Keys({keys::Enter, keys::Esc});
+  EditArchiveDescription();
+  EXPECT_EQ(TempDir::ReadFile("FILE_ID.DIZ"), "my draft\r\n");
+  EXPECT_EQ(FilesHere(), (std::vector<std::string>{"FILES.ZIP", "FILE_ID.DIZ"}));
+}
+
+// ---- read-only and odd files named FILE_ID.DIZ ----------------------------------
+
+TEST_F(NeverLoseTest, AReadOnlyFileIdDizIsNeverChanged) {
+  MakeZip("FILES.ZIP", {Member("FILE_ID.DIZ", "archived\r\n"), Member("README.TXT", "r")});
+  TempDir::WriteFile("FILE_ID.DIZ", "read only\r\n");
+  TempDir::SetMode("FILE_ID.DIZ", 0444);
+  harness.Key(keys::Enter);
+  ExtractDescription();
+  EXPECT_EQ(Messages(), std::vector<std::string>{"FILE_ID.DIZ not extracted from FILES.ZIP: FILE_ID.DIZ here is read-only"});
+  EXPECT_EQ(Runs(), 0) << "nothing ran";
+  EXPECT_EQ(TempDir::ReadFile("FILE_ID.DIZ"), "read only\r\n");
+
+  // Insert puts it into the archive and leaves it where it is.
+  harness.Keys({keys::Enter, keys::Space, keys::Space});
+  InsertDescription();
+  EXPECT_EQ(MemberText("FILES.ZIP", "FILE_ID.DIZ"), "read only\r\n");
+  EXPECT_EQ(TempDir::ReadFile("FILE_ID.DIZ"), "read only\r\n");
+  EXPECT_EQ(LastMessage(), "FILE_ID.DIZ Inserted into FILES.ZIP - Any Key For Menu.");
+}
+
+TEST_F(NeverLoseTest, AnythingButARegularFileIsRefusedBeforeAnythingRuns) {
+  MakeZip("FILES.ZIP", {Member("FILE_ID.DIZ", "archived\r\n"), Member("README.TXT", "r")});
+  TempDir::WriteFile(scripts_ + "/outside.txt", "not for any archive\r\n");
+  struct Case {
+    const char* name;
+    const char* make;
+  };
+  const Case cases[] = {
+      {"a directory", "mkdir FILE_ID.DIZ"},
+      {"a fifo", "mkfifo FILE_ID.DIZ"},
+      {"a link to an outside file", "ln -s '%s/outside.txt' FILE_ID.DIZ"},
+      {"a dangling link", "ln -s /nonexistent/file FILE_ID.DIZ"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string make = c.make;
+    if (const std::size_t at = make.find("%s"); at != std::string::npos) make.replace(at, 2, scripts_);
+    ASSERT_TRUE(Sh(make));
+    const int runsBefore = Runs();
+    harness.Keys({keys::Enter});
+    InsertDescription();
+    EXPECT_EQ(LastMessage(), "FILE_ID.DIZ not inserted into FILES.ZIP: FILE_ID.DIZ is not a regular file");
+    harness.Keys({keys::Enter});
+    ExtractDescription();
+    EXPECT_EQ(LastMessage(), "FILE_ID.DIZ not extracted from FILES.ZIP: FILE_ID.DIZ is not a regular file");
+    EXPECT_EQ(Runs(), runsBefore) << "nothing ran";
+    // F10 in the editor says why and comes back; Esc leaves.
+    harness.Type("Hello world");
+    harness.Keys({keys::F10, keys::Esc});
+    CreateDescription();
+    EXPECT_EQ(LastMessage(), "Unable to write FILE_ID.DIZ - not a regular file");
+    EXPECT_EQ(Members("FILES.ZIP"), (std::vector<MemberInfo>{{"FILE_ID.DIZ", 10}, {"README.TXT", 1}}));
+    EXPECT_EQ(TempDir::ReadFile(scripts_ + "/outside.txt"), "not for any archive\r\n");
+    ASSERT_TRUE(Sh("rm -rf FILE_ID.DIZ"));
+  }
+}
+
+// ---- archivers that say yes without doing it -------------------------------------
+
+TEST_F(NeverLoseTest, AnArchiverThatLiesIsNotBelieved) {
+  struct Case {
+    const char* ext;
+    const char* tool;
+    const char* body;
+  };
+  const Case cases[] = {
+      {".ZIP", "zip", "echo 'zip error: Interrupted (aborting)' >&2; exit 0"},
+      {".ARJ", "arj", "echo 'Can not open archive'; exit 0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.ext);
+    SetDefaultExt(c.ext);
+    const std::string archive = std::string("FILES") + c.ext;
+    if (std::string(c.ext) == ".ZIP") {
+      MakeZip(archive, {Member("FILE_ID.DIZ", "old\r\n"), Member("README.TXT", "r")});
+    } else {
+      MakeArj(archive, {Member("FILE_ID.DIZ", "old\r\n"), Member("README.TXT", "r")});
+    }
+    const std::string liar = PutOnPath(c.tool, c.body);
+    TempDir::WriteFile("FILE_ID.DIZ", "the only copy\r\n");
+    harness.Keys({keys::Enter});
+    InsertDescription();
+    EXPECT_EQ(LastMessage(), "FILE_ID.DIZ not inserted into " + archive + ": not confirmed in the archive");
+    EXPECT_EQ(TempDir::ReadFile("FILE_ID.DIZ"), "the only copy\r\n");
+    harness.Keys({keys::Enter});
+    DeleteDescription();
+    EXPECT_EQ(LastMessage(), "FILE_ID.DIZ not deleted from " + archive + ": not confirmed in the archive");
+    std::remove(liar.c_str());
+    std::remove(archive.c_str());
+    std::remove("FILE_ID.DIZ");
+  }
+}
+
+TEST_F(NeverLoseTest, DeletingTheOnlyMember) {
+  MakeZip("ONLY.ZIP", {Member("FILE_ID.DIZ", "d")});
+  harness.Keys({keys::Enter, keys::Space});
+  DeleteDescription();
+  EXPECT_EQ(LastMessage(), "FILE_ID.DIZ deleted from ONLY.ZIP - Any Key For Menu.");
+  EXPECT_TRUE(TempDir::Exists("ONLY.ZIP")) << "zip leaves an archive of no members";
+
+  SetDefaultExt(".ARJ");
+  MakeArj("ONLY.ARJ", {Member("FILE_ID.DIZ", "d")});
+  harness.Keys({keys::Enter, keys::Space});
+  DeleteDescription();
+  EXPECT_EQ(LastMessage(), "FILE_ID.DIZ deleted - ONLY.ARJ held nothing else and is gone - Any Key For Menu.");
+  EXPECT_FALSE(TempDir::Exists("ONLY.ARJ"));
+}
+
+TEST_F(NeverLoseTest, AnArchiveThatIsALinkChangesItsTargetAndStaysALink) {
+  ASSERT_TRUE(Sh("mkdir real"));
+  MakeZip("real/FILES.ZIP", {Member("README.TXT", "r")});
+  ASSERT_TRUE(Sh("ln -s real/FILES.ZIP LINK.ZIP"));
+  TempDir::WriteFile("FILE_ID.DIZ", "through the link\r\n");
+  harness.Keys({keys::Enter, keys::Space, keys::Space});
+  InsertDescription();
+  EXPECT_EQ(LinkTarget("LINK.ZIP"), "real/FILES.ZIP");
+  EXPECT_EQ(Members("real/FILES.ZIP"), (std::vector<MemberInfo>{{"FILE_ID.DIZ", 18}, {"README.TXT", 1}}));
+  harness.Keys({keys::Enter, keys::Space});
+  DeleteDescription();
+  EXPECT_EQ(LinkTarget("LINK.ZIP"), "real/FILES.ZIP");
+  EXPECT_EQ(Members("real/FILES.ZIP"), (std::vector<MemberInfo>{{"README.TXT", 1}}));
+}
+
+// ---- members that are links, and members in folders ------------------------------
+
+TEST_F(NeverLoseTest, ALinkMemberIsNeverFollowed) {
+  TempDir::WriteFile(scripts_ + "/secret", "outside secret\r\n");
+  ASSERT_TRUE(Sh("ln -s '" + scripts_ + "/secret' FILE_ID.DIZ && zip -q --symlinks EVIL.ZIP FILE_ID.DIZ && rm FILE_ID.DIZ"));
+  harness.Keys({keys::Enter});
+  ExtractDescription();
+  EXPECT_EQ(LastMessage(), "FILE_ID.DIZ not extracted from EVIL.ZIP: the member is not a regular file - removed");
+  harness.Keys({keys::Enter});
+  EditArchiveDescription();
+  EXPECT_EQ(LastMessage(), "FILE_ID.DIZ not extracted from EVIL.ZIP: the member is not a regular file - removed");
+  EXPECT_EQ(LastFrameWith(harness.console(), 7, "outside secret"), nullptr) << "never shown";
+  EXPECT_EQ(FilesHere(), std::vector<std::string>{"EVIL.ZIP"});
+  EXPECT_FALSE(TempDir::Exists("FILE_ID.DIZ"));
+}
+
+TEST_F(NeverLoseTest, OnlyTheTopLevelMemberCountsForArj) {
+  SetDefaultExt(".ARJ");
+  ASSERT_TRUE(Sh("mkdir SUB && printf 'top\\r\\n' > FILE_ID.DIZ && printf 'sub\\r\\n' > SUB/FILE_ID.DIZ && "
+                 "arj a -y T.ARJ FILE_ID.DIZ SUB/FILE_ID.DIZ && rm -r SUB FILE_ID.DIZ"));
+  harness.Keys({keys::Enter, keys::Space});
+  ExtractDescription();
+  EXPECT_EQ(TempDir::ReadFile("FILE_ID.DIZ"), "top\r\n");
+  std::remove("FILE_ID.DIZ");
+
+  harness.Keys({keys::Enter, keys::End, '!', keys::F10, keys::Space, keys::Space});
+  EditArchiveDescription();
+  EXPECT_EQ(MemberText("T.ARJ", "SUB/FILE_ID.DIZ"), "sub\r\n");
+  EXPECT_EQ(MemberText("T.ARJ", "FILE_ID.DIZ"), Field("top!") + kCrLf);
+
+  harness.Keys({keys::Enter, keys::Space});
+  DeleteDescription();
+  EXPECT_EQ(Members("T.ARJ"), (std::vector<MemberInfo>{{"SUB/FILE_ID.DIZ", 5}}));
+}
+
+// ---- names that a tool would expand ----------------------------------------------
+
+TEST_F(NeverLoseTest, AWildcardInAnArjArchiveNameIsRefusedBeforeAnythingRuns) {
+  SetDefaultExt(".ARJ");
+  MakeArj("a*.ARJ", {Member("FILE_ID.DIZ", "starred\r\n")});
+  MakeArj("ab.ARJ", {Member("FILE_ID.DIZ", "decoy\r\n")});
+  harness.Keys({keys::Enter});  // a*.ARJ sorts first
+  DeleteDescription();
+  EXPECT_EQ(LastMessage(), "Cannot pass a*.ARJ safely to arj");
+  EXPECT_EQ(Members("ab.ARJ"), (std::vector<MemberInfo>{{"FILE_ID.DIZ", 7}}));
+  EXPECT_EQ(Members("a*.ARJ"), (std::vector<MemberInfo>{{"FILE_ID.DIZ", 9}}));
+}
+
+TEST_F(NeverLoseTest, AProgramInTheWorkingDirectoryNeverRunsThroughARelativePathEntry) {
+  MakeZip("FILES.ZIP", {Member("README.TXT", "r")});
+  const std::string ran = scripts_ + "/ran";
+  TempDir::WriteFile("PKZIP", "#!/bin/sh\ntouch '" + ran + "'\n");
+  TempDir::SetMode("PKZIP", 0755);
+  ScopedEnv path("PATH", std::string(std::getenv("PATH")) + ":");
+  TempDir::WriteFile("FILE_ID.DIZ", "via zip\r\n");
+  harness.Keys({keys::Enter, keys::Space, keys::Space});
+  InsertDescription();
+  EXPECT_FALSE(TempDir::Exists(ran));
+  EXPECT_EQ(Members("FILES.ZIP"), (std::vector<MemberInfo>{{"FILE_ID.DIZ", 9}, {"README.TXT", 1}}));
+}
+
+// ---- failed extractions ------------------------------------------------------------
+
+TEST_F(NeverLoseTest, AFailedExtractionLeavesNoDebris) {
+  MakeZip("FILES.ZIP", {Member("FILE_ID.DIZ", "archived\r\n")});
+  struct Case {
+    const char* body;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"echo half > FILE_ID.DIZ; exit 50", "unzip ended with status 50"},
+      {"echo half > FILE_ID.DIZ; exit 0", "the extracted file does not match the archive"},
+      {"mkdir FILE_ID.DIZ; echo x > FILE_ID.DIZ/y; exit 0", "the member is not a regular file - removed"},
+      {"kill -9 $$", "unzip was stopped"},
+  };
+  for (const Case& c : cases) {
+    const std::string fake = PutOnPath("unzip", c.body);
+    harness.Keys({keys::Enter});
+    ExtractDescription();
+    EXPECT_EQ(LastMessage(), std::string("FILE_ID.DIZ not extracted from FILES.ZIP: ") + c.why) << c.body;
+    EXPECT_EQ(FilesHere(), std::vector<std::string>{"FILES.ZIP"}) << c.body;
+    std::remove(fake.c_str());
+  }
+}
+
+}  // namespace
+}  // namespace blurby::test
