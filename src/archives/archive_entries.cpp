@@ -16,6 +16,7 @@ constexpr const char* kAllMembers = "*.*";
 ArchiveEntry CurrentEntry() {
   ArchiveEntry entry;
   MemberName name = GetMemberName();
+  // The list's 12-character field of the name.
   entry.FileName = name.text;
   entry.FileName.resize(kEntryNameWidth, ' ');
   entry.StoredName = name.stored;
@@ -69,6 +70,42 @@ std::vector<ArchiveEntry> ReadArchiveEntries(std::string_view archiveName, int c
   }
   CloseArchive();
   return entries;
+}
+
+WalkResult WalkArchiveEntries(std::string_view archiveName, const EntryVisitor& visit) {
+  WalkResult result;
+  int status = FindFirstMember(archiveName, kAllMembers);
+  bool stopped = false;
+  while (status == kStatusFound) {
+    ++result.members;
+    if (!visit(CurrentEntry())) {
+      stopped = true;
+      break;
+    }
+    FindNextMember(status);
+  }
+  CloseArchive();
+  const WalkStop stop = LastWalkStop();
+  if (stopped) {
+    result.end = ListingEnd::Stopped;
+  } else if (stop.end == WalkEnd::Damaged) {
+    result.end = ListingEnd::Damaged;
+    result.damagedAt = stop.offset;
+  } else if (stop.end == WalkEnd::EndOfDirectory) {
+    result.end = ListingEnd::Complete;
+  } else {
+    result.end = ListingEnd::Unreadable;
+  }
+  return result;
+}
+
+ArchiveListing ListArchiveEntries(std::string_view archiveName) {
+  ArchiveListing listing;
+  listing.result = WalkArchiveEntries(archiveName, [&](const ArchiveEntry& entry) {
+    listing.entries.push_back(entry);
+    return true;
+  });
+  return listing;
 }
 
 }  // namespace blurby

@@ -9,8 +9,8 @@ inline constexpr int kEntryNameWidth = 12;
 inline constexpr int kEntryDateWidth = 10;
 
 struct ArchiveEntry {
-  std::string FileName;     // the stored name cut to 12 characters, space-padded
-  std::int32_t FileSize = 0;  // original (uncompressed) size in bytes
+  std::string FileName;     // the name as the list's 12-character field shows it
+  std::uint64_t FileSize = 0;  // original (uncompressed) size in bytes
   std::string FileDate;     // "mm/dd/yy" and two spaces
   // The whole stored name as far as its header shows it: the name a caller
   // hands to an archiver, where the list shows only FileName.

@@ -1,8 +1,10 @@
 #include "archives/archive_reader.h"
 
 #include <limits>
+#include <optional>
 
 #include "archives/match_pattern.h"
+#include "archives/zip_directory.h"
 #include "services/ascii_text.h"
 #include "services/binary_file.h"
 
@@ -14,6 +16,12 @@ struct ReaderState {
   ArchiveState archive;
   bool open = false;  // whether archive.handle is still ours to use
   std::string readBuffer;  // kept between reads: one allocation per run
+  WalkStop stop;
+  // ZIP: the central directory, read at most once per walk and only when a
+  // member's local header lacks its sizes or the members start further in.
+  std::optional<ZipDirectory> zipDirectory;
+  // The current member's sizes from its central directory record.
+  std::optional<MemberSizes> directorySizes;
 };
 
 ReaderState& Reader() {
@@ -23,9 +31,7 @@ ReaderState& Reader() {
 
 constexpr const char* kProbedExtensions[] = {".ZIP", ".LZH", ".ARC", ".PAK", ".ZOO", ".ARJ"};
 
-// File positions are 32-bit and 1-based, so this is the last offset a header
-// can be read from.
-constexpr std::int64_t kLastReadableOffset = std::numeric_limits<std::int32_t>::max() - 1;
+constexpr std::int64_t kLastReadableOffset = std::numeric_limits<std::int64_t>::max() - 1;
 
 std::string PaddedPattern(std::string_view pattern) {
   std::string padded(pattern.substr(0, kPatternWidth));
@@ -45,22 +51,44 @@ struct WindowRead {
   HeaderWindow window;
 };
 
-// One header read at `offset`, with the short-read rule applied: a read that
-// delivered some bytes counts as a success over just those bytes.
-WindowRead ReadWindowAt(int handle, std::int64_t offset) {
+// `count` bytes at `offset` appended to `window`'s bytes; the read's outcome.
+ReadOutcome ReadInto(int handle, std::int64_t offset, int count, std::string& buffer) {
+  SeekTo(handle, offset + 1);
+  buffer.assign(static_cast<std::size_t>(count), static_cast<char>(kWindowFill));
+  return ReadBytes(handle, buffer);
+}
+
+// One header read at `offset`: a first read of kHeaderWindowSize bytes, and
+// when the header says it is longer, one more for the rest (for ARJ, whose
+// extended headers tell their sizes one by one, as many as they need), never
+// past kMaxHeaderWindow. The short-read rule applies: a read that delivered
+// some bytes counts as a success over just those bytes.
+WindowRead ReadWindowAt(int handle, ArchiveType type, std::int64_t offset) {
   WindowRead result;
   if (offset < 0 || offset > kLastReadableOffset) {
     result.status = kStatusNothingRead;  // nothing can lie there
     result.window.size = 0;
     return result;
   }
-  SeekTo(handle, static_cast<std::int32_t>(offset + 1));
   std::string& buffer = Reader().readBuffer;
-  buffer.assign(kHeaderWindowSize, static_cast<char>(kWindowFill));
-  ReadOutcome outcome = ReadBytes(handle, buffer);
+  ReadOutcome outcome = ReadInto(handle, offset, kHeaderWindowSize, buffer);
   result.status = outcome.errorCode;
   result.bytesRead = outcome.bytesRead;
-  result.window = HeaderWindow::From(buffer);
+  std::string whole = buffer;
+  if (outcome.errorCode == 0) {
+    for (;;) {
+      result.window.Assign(whole);
+      const std::int64_t wanted = std::min<std::int64_t>(HeaderLength(type, result.window), kMaxHeaderWindow);
+      if (wanted <= static_cast<std::int64_t>(whole.size())) break;
+      const int more = static_cast<int>(wanted - static_cast<std::int64_t>(whole.size()));
+      outcome = ReadInto(handle, offset + static_cast<std::int64_t>(whole.size()), more, buffer);
+      if (outcome.errorCode > 0) break;  // the header's own first part still stands
+      whole.append(buffer, 0, static_cast<std::size_t>(outcome.bytesRead));
+      result.bytesRead = static_cast<int>(whole.size());
+      if (outcome.errorCode != 0) break;  // the file ends inside the header
+    }
+  }
+  result.window.Assign(whole);
   if (result.status == kStatusNothingRead && result.bytesRead != 0) {
     result.status = kStatusFound;
     result.window.CutTo(result.bytesRead);
@@ -72,7 +100,6 @@ WindowRead ReadWindowAt(int handle, std::int64_t offset) {
 // for the name, so the header is taken for a bad one and the walk ends there
 // (a cut end marker or deleted entry would otherwise be listed as a member).
 bool NameCutByEndOfFile(ArchiveType type, const HeaderWindow& window) {
-  if (window.size >= kHeaderWindowSize) return false;
   const MemberName name = MemberNameOf(type, window);
   const int wanted = name.length < 0 ? kPatternWidth : name.length;
   return static_cast<int>(name.stored.size()) < wanted;
@@ -94,6 +121,32 @@ std::string ArchiveFileName(std::string_view archiveName) {
   return name;
 }
 
+const ZipDirectory& LoadedZipDirectory(ReaderState& reader) {
+  if (!reader.zipDirectory) reader.zipDirectory = ReadZipDirectory(reader.archive.handle);
+  return *reader.zipDirectory;
+}
+
+// A ZIP member whose local header lacks its sizes takes them from its
+// central directory record.
+void TakeDirectorySizes(ReaderState& reader, std::int64_t offset) {
+  reader.directorySizes.reset();
+  if (reader.archive.type != ArchiveType::Zip || !ZipLocalSizesUnknown(reader.archive.header)) return;
+  const ZipDirectoryMember* member = ZipMemberAt(LoadedZipDirectory(reader), offset);
+  if (member != nullptr) reader.directorySizes = MemberSizes{member->original, member->packed};
+}
+
+std::int64_t NextOffset(ReaderState& reader, std::int64_t current) {
+  if (reader.directorySizes) return ZipHeaderAfter(*reader.zipDirectory, current);
+  return NextHeaderOffset(reader.archive.type, reader.archive.header, current);
+}
+
+void StopAt(WalkEnd end, std::int64_t offset) { Reader().stop = WalkStop{end, offset}; }
+
+// Why a window that failed the end-of-directory check ended the walk.
+WalkEnd EndOfWindow(ArchiveType type, const HeaderWindow& window) {
+  return IsEndOfDirectory(type, window) ? WalkEnd::EndOfDirectory : WalkEnd::Damaged;
+}
+
 }  // namespace
 
 void SetArchiveState(const ArchiveState& state) {
@@ -106,12 +159,15 @@ void SetArchiveState(const ArchiveState& state) {
 
 const ArchiveState& GetArchiveState() { return Reader().archive; }
 
+WalkStop LastWalkStop() { return Reader().stop; }
+
 void ResetArchiveReader() {
   CloseArchive();
   Reader() = ReaderState{};
 }
 
 int FindFirstMember(std::string_view archiveName, std::string_view pattern) {
+  StopAt(WalkEnd::Unreadable, 0);
   std::string searchPattern(pattern.substr(0, kPatternWidth));
   std::string name = ArchiveFileName(archiveName);
   ArchiveType type = ArchiveTypeFromName(AsciiCapitals(name));
@@ -122,32 +178,58 @@ int FindFirstMember(std::string_view archiveName, std::string_view pattern) {
   if (openError != 0) return openError;
 
   ReaderState& reader = Reader();
-  WindowRead first = ReadWindowAt(handle, 0);
+  reader.zipDirectory.reset();
+  reader.directorySizes.reset();
+  WindowRead first = ReadWindowAt(handle, type, 0);
   // A short first read is judged by the check, not by the read's status.
   int status = first.status;
   reader.open = true;
   SetArchiveState(ArchiveState{handle, type, searchPattern, first.window});
 
   std::int64_t current = 0;
+  WalkEnd failure = WalkEnd::Unreadable;
   if (!PassesFirstHeaderCheck(type, first.window)) {
     status = kStatusNoMember;
+    if (IsEndOfDirectory(type, first.window)) failure = WalkEnd::EndOfDirectory;
+    if (type == ArchiveType::Zip && first.window.size > 0 && failure != WalkEnd::EndOfDirectory) {
+      // Leading bytes (a self-extractor's stub): the end record says where
+      // the members are.
+      const ZipDirectory& directory = LoadedZipDirectory(reader);
+      if (directory.found && directory.members.empty()) {
+        failure = WalkEnd::EndOfDirectory;
+      } else if (directory.found) {
+        current = directory.members.front().localHeader;
+        WindowRead member = ReadWindowAt(handle, type, current);
+        if (PassesFirstHeaderCheck(type, member.window)) {
+          status = member.status;
+          first.window = member.window;
+        }
+      }
+    }
   } else if (type == ArchiveType::Zoo) {
     current = ZooFirstEntryOffset(first.window);
     if (current <= 0) {
       status = kStatusNoMember;  // the directory would start at the archive header
     } else {
-      WindowRead entry = ReadWindowAt(handle, current);
+      WindowRead entry = ReadWindowAt(handle, type, current);
       status = entry.status;
       first.window = entry.window;
+      failure = WalkEnd::Damaged;
     }
   }
 
   if (status == kStatusFound && NameCutByEndOfFile(type, first.window)) status = kStatusNoMember;
   if (status == kStatusFound) {
+    StopAt(WalkEnd::Walking, 0);
     SetArchiveState(ArchiveState{handle, type, searchPattern, first.window});
-    SeekTo(handle, static_cast<std::int32_t>(current + 1));
+    SeekTo(handle, current + 1);
+    TakeDirectorySizes(reader, current);
     if (!CurrentMemberMatches(searchPattern)) FindNextMember(status);
+  } else {
+    StopAt(failure, current);
   }
+  // A walk that ends before its first member is no listing of one.
+  if (status != kStatusFound && reader.stop.end == WalkEnd::Damaged) reader.stop.end = WalkEnd::Unreadable;
   if (status != kStatusFound) CloseArchive();
   return status;
 }
@@ -163,20 +245,31 @@ void FindNextMember(int& status) {
   const std::string pattern = TrimmedPattern(reader.archive.pattern);
   bool found = false;
   while (status == kStatusFound && !found) {
-    std::int64_t current = static_cast<std::int64_t>(GetFilePosition(handle)) - 1;
-    std::int64_t next = NextHeaderOffset(type, reader.archive.header, current);
+    std::int64_t current = GetFilePosition(handle) - 1;
+    std::int64_t next = NextOffset(reader, current);
     // A header that does not lead forward would send the walk round in circles.
     if (next <= current) {
       status = kStatusNoMember;
+      // A ZOO chain ends with a next offset of 0.
+      StopAt(type == ArchiveType::Zoo && next == 0 ? WalkEnd::EndOfDirectory : WalkEnd::Damaged, current);
       break;
     }
-    WindowRead read = ReadWindowAt(handle, next);
+    WindowRead read = ReadWindowAt(handle, type, next);
     status = read.status;
-    if (!PassesEndOfDirectoryCheck(type, read.window) || NameCutByEndOfFile(type, read.window))
+    if (status != kStatusFound) {
+      StopAt(WalkEnd::Damaged, next);
+    } else if (!PassesEndOfDirectoryCheck(type, read.window)) {
       status = kStatusNoMember;
+      StopAt(EndOfWindow(type, read.window), next);
+    } else if (NameCutByEndOfFile(type, read.window)) {
+      status = kStatusNoMember;
+      StopAt(WalkEnd::Damaged, next);
+    }
+    if (status != kStatusFound && !PassesEndOfDirectoryCheck(type, read.window)) status = kStatusNoMember;
     if (status == kStatusFound) {
       reader.archive.header = read.window;
-      SeekTo(handle, static_cast<std::int32_t>(next + 1));
+      SeekTo(handle, next + 1);
+      TakeDirectorySizes(reader, next);
       found = CurrentMemberMatches(pattern);
     }
   }
@@ -200,8 +293,9 @@ MemberDate GetMemberDate() {
 }
 
 MemberSizes GetMemberSizes() {
-  const ArchiveState& state = Reader().archive;
-  return MemberSizesOf(state.type, state.header);
+  const ReaderState& reader = Reader();
+  if (reader.directorySizes) return *reader.directorySizes;
+  return MemberSizesOf(reader.archive.type, reader.archive.header);
 }
 
 }  // namespace blurby

@@ -44,6 +44,19 @@ void FindNextMember(int& status);
 // Closes the current archive. The state keeps describing its last member.
 void CloseArchive();
 
+// Where and why the last walk ended, once a find gave a nonzero status.
+enum class WalkEnd {
+  Walking,          // the last find found a member
+  EndOfDirectory,   // the format's own end: every member was read
+  Damaged,          // a header that is none, or cut by the end of the file
+  Unreadable,       // unknown type, cannot be opened, or no archive of its type
+};
+struct WalkStop {
+  WalkEnd end = WalkEnd::Walking;
+  std::int64_t offset = 0;  // Damaged: where the header that stopped the walk lies
+};
+WalkStop LastWalkStop();
+
 // Accessors for the current member; they never touch the file.
 MemberName GetMemberName();
 MemberDate GetMemberDate();

@@ -1,6 +1,5 @@
 #include "archives/entry_format.h"
 
-#include <cstdlib>
 
 namespace blurby {
 
@@ -14,11 +13,10 @@ std::string Fitted(const std::string& text, int width) {
 
 }  // namespace
 
-std::string FormatEntrySize(std::int32_t size) {
+std::string FormatEntrySize(std::uint64_t size) {
   std::string digits = std::to_string(size);
   if (digits.size() > static_cast<std::size_t>(kEntrySizeWidth)) {
-    std::string magnitude = std::to_string(std::llabs(static_cast<long long>(size)));
-    return "%" + magnitude.substr(magnitude.size() - 6);
+    return "%" + digits.substr(digits.size() - 6);
   }
   return std::string(static_cast<std::size_t>(kEntrySizeWidth) - digits.size(), ' ') + digits;
 }

@@ -12,8 +12,8 @@ inline constexpr int kEntryLineWidth = 32;
 inline constexpr int kEntrySizeWidth = 7;
 
 // The size right-aligned in 7 characters; a size too long for them shows as
-// "%" and its last six digits (12,345,678 as %345678).
-std::string FormatEntrySize(std::int32_t size);
+// "%" and its last six digits (12,345,678 as %345678), whatever its size.
+std::string FormatEntrySize(std::uint64_t size);
 std::string FormatEntryLine(const ArchiveEntry& entry);
 
 }  // namespace blurby

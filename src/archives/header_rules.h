@@ -14,11 +14,21 @@ namespace blurby {
 bool PassesFirstHeaderCheck(ArchiveType type, const HeaderWindow& window);
 // A further window is a member header of this type rather than the end.
 bool PassesEndOfDirectoryCheck(ArchiveType type, const HeaderWindow& window);
+// The window is the format's own end of the directory (an end marker, or
+// for ZIP the central directory), not a damaged header.
+bool IsEndOfDirectory(ArchiveType type, const HeaderWindow& window);
+// How many bytes the whole header takes, as far as the window shows it: a
+// window shorter than this holds only part of the header.
+std::int64_t HeaderLength(ArchiveType type, const HeaderWindow& window);
 // Offset of the header after the one at `current`. Computed in 64 bits: the
 // reader decides what an offset that does not move forward means.
 std::int64_t NextHeaderOffset(ArchiveType type, const HeaderWindow& window, std::int64_t current);
 // ZOO only: where the first directory entry lies, from the archive header.
 std::int64_t ZooFirstEntryOffset(const HeaderWindow& archiveHeader);
+// ZIP only: the local header does not give the member's sizes. They follow
+// its data (flag bit 3: written to a stream), so the header's may be 0, or
+// only the central directory has their Zip64 form; its record has them.
+bool ZipLocalSizesUnknown(const HeaderWindow& window);
 
 struct MemberName {
   std::string text;  // at most 12 characters
@@ -40,9 +50,10 @@ MemberDate MemberDateOf(ArchiveType type, const HeaderWindow& window);
 // A packed date word: day bits 0-4, month bits 5-8, year - 1980 bits 9-15.
 MemberDate DecodeDateWord(std::uint16_t word);
 
+// Unsigned: 32-bit fields hold up to 4 GiB - 1, Zip64 ones more.
 struct MemberSizes {
-  std::int32_t original = 0;
-  std::int32_t packed = 0;
+  std::uint64_t original = 0;
+  std::uint64_t packed = 0;
 };
 MemberSizes MemberSizesOf(ArchiveType type, const HeaderWindow& window);
 

@@ -1,13 +1,31 @@
 #pragma once
 // `blurby --list ARCHIVE`: the archive's contents list on standard output,
-// one member per line in header order, for scripts.
+// one member per line in header order, every member however many, for
+// scripts.
 #include <cstdio>
+#include <string>
 #include <string_view>
 
 namespace blurby {
 
-// Returns the exit status: 0 when listed, 1 when the archive could not be
-// read (then only "blurby: Unable to open archive NAME" on `err`).
+// Exit statuses of the listing.
+inline constexpr int kListComplete = 0;    // the whole directory was read
+inline constexpr int kListUnreadable = 1;  // the archive could not be opened or read
+inline constexpr int kListDamaged = 3;     // a damaged header ended the walk after some members
+
+// How names may reach the terminal: as UTF-8, or in a locale that is not
+// UTF-8 as printable ASCII only.
+enum class NameCharset { Utf8, Ascii };
+
+// `text` with every control character (and every byte that is not valid
+// UTF-8, or with Ascii every byte of 128 or more) as "?".
+std::string CleanListText(std::string_view text, NameCharset charset);
+
+// Returns the exit status. Unreadable: only "blurby: Unable to open archive
+// NAME" on `err`. Damaged: the members read so far on `out`, then one line on
+// `err` saying where the walk stopped. The charset comes from the locale.
 int RunListCommand(std::string_view archiveName, std::FILE* out, std::FILE* err);
+int RunListCommand(std::string_view archiveName, std::FILE* out, std::FILE* err,
+                   NameCharset charset);
 
 }  // namespace blurby

@@ -9,6 +9,7 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -114,6 +115,10 @@ std::optional<std::size_t> FreeSlot() {
 // pread until `count` bytes came, the file ended or the read failed.
 ReadResult ReadAt(int fd, std::uint64_t offset, char* destination, std::size_t count) {
   ReadResult result;
+  // A position no file can reach lies beyond every end: nothing comes.
+  constexpr std::uint64_t kLastOffset = static_cast<std::uint64_t>(std::numeric_limits<off_t>::max());
+  if (offset >= kLastOffset) return result;
+  count = static_cast<std::size_t>(std::min<std::uint64_t>(count, kLastOffset - offset));
   while (result.bytes < count) {
     const ssize_t got = pread(fd, destination + result.bytes, count - result.bytes,
                               static_cast<off_t>(offset + result.bytes));
@@ -279,6 +284,14 @@ PositionResult FileHandlePosition(int handle) {
   const OpenFileEntry* entry = EntryFor(handle);
   if (entry == nullptr) return {0, dos::kInvalidHandle};
   return {entry->position, dos::kSuccess};
+}
+
+LengthResult FileHandleLength(int handle) {
+  const OpenFileEntry* entry = EntryFor(handle);
+  if (entry == nullptr) return {0, dos::kInvalidHandle};
+  struct stat st;
+  if (fstat(entry->fd, &st) != 0) return {0, DosErrorFromErrno(errno, FileCall::Other)};
+  return {static_cast<std::uint64_t>(st.st_size), dos::kSuccess};
 }
 
 int CloseFileHandle(int handle) {

@@ -63,6 +63,12 @@ struct PositionResult {
   int error = 0;
 };
 PositionResult FileHandlePosition(int handle);
+// The file's length in bytes now.
+struct LengthResult {
+  std::uint64_t length = 0;
+  int error = 0;
+};
+LengthResult FileHandleLength(int handle);
 int CloseFileHandle(int handle);
 bool IsOpenFileHandle(int handle);
 // Closes every handle this layer gave out (tests start from none).

@@ -11,13 +11,12 @@
 namespace blurby {
 namespace {
 
-// A name goes to the system as an 80-byte NUL-terminated copy: at most 79
-// characters, fewer when it holds a NUL.
+// A name goes to the system as a NUL-terminated copy, so a NUL inside it
+// ends it there.
 std::string_view NameBufferCopy(std::string_view name) {
-  constexpr std::size_t kNameBufferChars = 79;
   const std::size_t nul = name.find('\0');
   if (nul != std::string_view::npos) name = name.substr(0, nul);
-  return name.substr(0, std::min(name.size(), kNameBufferChars));
+  return name;
 }
 
 constexpr int kDenyNone = 4;
@@ -51,16 +50,22 @@ ReadOutcome ReadBytes(int handle, std::string& buffer) {
   return outcome;
 }
 
-void SeekTo(int handle, std::int32_t position) {
-  // The offset is a 32-bit unsigned quantity, so position 0 lands far past
+void SeekTo(int handle, std::int64_t position) {
+  // The offset is an unsigned quantity, so position 0 or less lands far past
   // any end rather than before the start.
-  const auto offset = static_cast<std::uint32_t>(static_cast<std::uint32_t>(position) - 1u);
+  const auto offset = static_cast<std::uint64_t>(position) - 1u;
   platform::SeekFileHandle(handle, offset);
 }
 
-std::int32_t GetFilePosition(int handle) {
+std::int64_t GetFilePosition(int handle) {
   const platform::PositionResult where = platform::FileHandlePosition(handle);
-  return static_cast<std::int32_t>(static_cast<std::uint32_t>(where.offset + 1));
+  return static_cast<std::int64_t>(where.offset + 1);
+}
+
+std::int64_t GetFileLength(int handle) {
+  const platform::LengthResult length = platform::FileHandleLength(handle);
+  if (length.error != 0) return -1;
+  return static_cast<std::int64_t>(length.length);
 }
 
 int CloseHandle(int handle) { return platform::CloseFileHandle(handle); }

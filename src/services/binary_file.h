@@ -10,8 +10,9 @@
 
 namespace blurby {
 
-// True when the file can be opened for reading. An empty name gives false; only
-// the first 79 characters of a name are used (a NUL ends it early).
+// True when the file can be opened for reading. An empty name gives false; a
+// name is used whole, up to a NUL it may hold (names here are not limited to
+// the 79 characters of DOS, so a long path never opens a shorter one).
 bool FileExists(std::string_view name);
 
 // Opens an existing file. Access 0 read, 1 write, 2 read/write; Share 0
@@ -28,9 +29,12 @@ struct ReadOutcome {
 ReadOutcome ReadBytes(int handle, std::string& buffer);
 
 // Moves the file pointer to 1-based `position` (beyond the end is allowed).
-void SeekTo(int handle, std::int32_t position);
+// Positions are 64-bit: archives of more than 2 or 4 GiB are common.
+void SeekTo(int handle, std::int64_t position);
 // The file pointer as a 1-based position.
-std::int32_t GetFilePosition(int handle);
+std::int64_t GetFilePosition(int handle);
+// The file's length in bytes, or -1 when it cannot be learned.
+std::int64_t GetFileLength(int handle);
 // Closes a handle that OpenFile gave; returns the error code.
 int CloseHandle(int handle);
 

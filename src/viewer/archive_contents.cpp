@@ -31,9 +31,22 @@ std::string MemberKey(std::string_view name) {
   return AsciiCapitals(TrimTrailingBlanks(name));
 }
 
-bool HoldsDescription(const std::vector<ArchiveEntry>& entries) {
-  return std::any_of(entries.begin(), entries.end(),
-                     [](const ArchiveEntry& entry) { return MemberKey(entry.FileName) == kDescriptionName; });
+bool IsDescription(const ArchiveEntry& entry) { return MemberKey(entry.FileName) == kDescriptionName; }
+
+// The search looks at every member, however many (the list shows at most
+// 32,767), and stops at the first FILE_ID.DIZ. An archive with no member to
+// look at gets the reader's box, as the list does.
+ContentsResult FindDescription(const std::string& archive) {
+  ContentsResult result;
+  const WalkResult walk = WalkArchiveEntries(archive, [&](const ArchiveEntry& entry) {
+    result.hasDescription = IsDescription(entry);
+    return !result.hasDescription;
+  });
+  if (walk.members == 0) {
+    ShowUnableToOpenArchive(archive);
+    result.failed = true;
+  }
+  return result;
 }
 
 ContentsResult ChooseMember(const std::vector<ArchiveEntry>& entries) {
@@ -72,6 +85,7 @@ ContentsResult ChooseMember(const std::vector<ArchiveEntry>& entries) {
 }  // namespace
 
 ContentsResult ArchiveContents(const std::string& archive, ContentsMode mode) {
+  if (mode == ContentsMode::FindDescription) return FindDescription(archive);
   ContentsResult result;
   const EntryCount counted = CountArchiveEntries(archive);
   if (counted.status != 0) {
@@ -81,10 +95,6 @@ ContentsResult ArchiveContents(const std::string& archive, ContentsMode mode) {
   const std::vector<ArchiveEntry> entries = ReadArchiveEntries(archive, counted.count);
   if (entries.empty()) {
     result.failed = true;
-    return result;
-  }
-  if (mode == ContentsMode::FindDescription) {
-    result.hasDescription = HoldsDescription(entries);
     return result;
   }
   return ChooseMember(entries);

@@ -73,6 +73,34 @@ TEST_F(ArchiveEntriesTest, LongNamesAreCutToTwelveAndKeptWhole) {
   EXPECT_EQ(entries[0].StoredName, "DOCS/README.TXT");
 }
 
+// A stored name is read whole, however far it reaches past the first read
+// of a header (names of 98 bytes and more used to be cut there).
+TEST_F(ArchiveEntriesTest, StoredNamesAreReadWholeUpToTheFormatsLimit) {
+  const std::string name200 = "DOCS/" + std::string(191, 'n') + ".TXT";
+  const std::string name1000 = std::string(996, 'm') + ".TXT";
+  const std::string name233 = std::string(229, 'l') + ".TXT";  // the most a level 0 header holds
+  struct Case {
+    const char* archive;
+    std::string bytes;
+    std::string name;
+  } cases[] = {
+      {"Z200.ZIP", test::ZipArchive({{name200, "x", 0x2000}, kDiz}), name200},
+      {"Z1000.ZIP", test::ZipArchive({{name1000, "x", 0x2000}, kDiz}), name1000},
+      {"L0.LZH", test::LzhArchive({{name233, "x", 0x2000}, kDiz}, 0), name233},
+      {"L2.LZH", test::LzhArchive({{name1000, "x", 0x2000}, kDiz}, 2), name1000},
+  };
+  for (const Case& c : cases) {
+    TempDir::WriteFile(c.archive, c.bytes);
+    const ArchiveListing listing = ListArchiveEntries(c.archive);
+    EXPECT_EQ(listing.result.end, ListingEnd::Complete) << c.archive;
+    ASSERT_EQ(listing.entries.size(), 2u) << c.archive;
+    EXPECT_EQ(listing.entries[0].StoredName, c.name) << c.archive;
+    EXPECT_EQ(listing.entries[0].FileName, c.name.substr(0, 12)) << c.archive;
+    EXPECT_EQ(listing.entries[0].FileSize, 1u) << c.archive;
+    EXPECT_EQ(listing.entries[1].StoredName, "FILE_ID.DIZ") << c.archive << ": the step after it";
+  }
+}
+
 TEST_F(ArchiveEntriesTest, MonthZeroShowsTodaysDate) {
   TempDir::WriteFile("T.ZIP", test::ZipArchive({PlainMember{"NODATE.TXT", "x", 0}}));
   std::vector<ArchiveEntry> entries = ReadArchiveEntries("T.ZIP", 1, Recorder());

@@ -53,12 +53,16 @@ TEST(FormatDate, MonthZeroTakesTodaysDate) {
 
 TEST(FormatEntryLine, ThirtyTwoCharactersWithTheSizeRules) {
   struct Case {
-    std::int32_t size;
+    std::uint64_t size;
     const char* field;
   } cases[] = {
       {0, "      0"},          {123, "    123"},         {9999999, "9999999"},
       {10000000, "%000000"},   {12345678, "%345678"},     {2147483647, "%483647"},
-      {-1, "     -1"},         {-999999, "-999999"},      {-2147483647 - 1, "%483648"},
+      {2147483648u, "%483648"},       // past the signed 32-bit range
+      {3221225472u, "%225472"},       // 3 GiB
+      {4294967295u, "%967295"},       // the largest 32-bit size
+      {5368709120u, "%709120"},       // 5 GiB, from a Zip64 field
+      {18446744073709551615u, "%551615"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(FormatEntrySize(c.size), c.field) << c.size;

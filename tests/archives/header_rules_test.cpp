@@ -90,12 +90,42 @@ TEST(HeaderRules, StepToTheNextHeader) {
       {"ARJ member", ArchiveType::Arj, Arj(46, 0, 7), 52, 52 + 46 + 10 + 7},
       {"ARJ directory", ArchiveType::Arj, Arj(46, 3, 0), 52, 52 + 56},
       {"ZOO: absolute", ArchiveType::Zoo, WindowBytes().Long(6, 4242), 100, 4242},
-      {"ZIP with a negative packed size goes back", ArchiveType::Zip, Zip(1, 0, 0xFFFFFF00u), 0,
-       31 - 256},
+      {"ZIP packed sizes are unsigned: 4 GiB - 256 goes forward", ArchiveType::Zip,
+       Zip(1, 0, 0xFFFFFF00u), 0, 31 + 0xFFFFFF00ll},
+      {"ARC packed size of 3 GiB", ArchiveType::ArcPak, Arc(2, 0xC0000000u), 0, 29 + 0xC0000000ll},
+      {"LZH packed size of 3 GiB", ArchiveType::Lzh, Lzh(30, 0xC0000000u), 0, 32 + 0xC0000000ll},
+      {"ARJ packed size of 3 GiB", ArchiveType::Arj, Arj(46, 0, 0xC0000000u), 0,
+       46 + 10 + 0xC0000000ll},
+      {"ZOO next offset past 2 GiB", ArchiveType::Zoo, WindowBytes().Long(6, 0x80000010u), 100,
+       0x80000010ll},
   };
   for (const StepCase& c : cases) {
     EXPECT_EQ(NextHeaderOffset(c.type, c.header.Window(), c.current), c.next) << c.what;
   }
+}
+
+// How long the whole header is, as far as the window shows it: the reader
+// reads on until its window holds that much.
+TEST(HeaderRules, WholeHeaderLength) {
+  struct Case {
+    const char* what;
+    ArchiveType type;
+    WindowBytes header;
+    std::int64_t length;
+  } cases[] = {
+      {"ARC", ArchiveType::ArcPak, Arc(2, 0), 29},
+      {"ARC method 1", ArchiveType::ArcPak, Arc(1, 0), 25},
+      {"LZH level 0", ArchiveType::Lzh, Lzh(30, 0), 32},
+      {"LZH level 2", ArchiveType::Lzh, Lzh(0, 0).Word(0, 0x0140).Byte(20, 2), 0x0140},
+      {"ZIP: name and extra field", ArchiveType::Zip, Zip(300, 40, 0), 30 + 300 + 40},
+      {"ZIP at the format's largest", ArchiveType::Zip, Zip(65535, 65535, 0), kMaxHeaderWindow},
+      {"ARJ without extended headers", ArchiveType::Arj, Arj(40, 0, 0), 4 + 40 + 4 + 2},
+      {"ARJ with two extended headers", ArchiveType::Arj,
+       Arj(40, 0, 0).Word(48, 5).Word(59, 3).Word(68, 0), 4 + 40 + 4 + (2 + 5 + 4) + (2 + 3 + 4) + 2},
+      {"ARJ chain running past the window asks for more", ArchiveType::Arj,
+       Arj(40, 0, 0).Word(48, 200), 48 + 2 + 200 + 4 + 2},
+  };
+  for (const Case& c : cases) EXPECT_EQ(HeaderLength(c.type, c.header.Window()), c.length) << c.what;
 }
 
 struct CheckCase {
@@ -124,6 +154,8 @@ TEST(HeaderRules, FirstHeaderAndEndOfDirectoryChecks) {
       {"ZOO entries are never checked", ArchiveType::Zoo, WindowBytes(), false, true},
       {"ARJ header", ArchiveType::Arj, Arj(46, 0, 0), true, true},
       {"ARJ end header 96, 234, 0, 0", ArchiveType::Arj, Arj(0, 0, 0), true, false},
+      {"ARJ basic header over the format's 2600 bytes", ArchiveType::Arj, Arj(2601, 0, 0), true,
+       false},
       {"unknown type", ArchiveType::None, Zip(1, 0, 0), false, false},
   };
   for (const CheckCase& c : cases) {
@@ -150,9 +182,10 @@ TEST(HeaderRules, MemberNames) {
        7},
       {"ZIP cut to 12", ArchiveType::Zip, Zip(15, 0, 0).Text(30, "DOCS/README.TXT"),
        "DOCS/README.", 15},
-      {"ZIP name of 300: low byte only", ArchiveType::Zip,
-       Zip(300, 0, 0).Text(30, "ABCDEFGHIJKLMNOP"), "ABCDEFGHIJKL", 44},
-      {"ZIP name of 256: no name", ArchiveType::Zip, Zip(256, 0, 0).Text(30, "ABC"), "", 0},
+      {"ZIP name of 300: its whole length", ArchiveType::Zip,
+       Zip(300, 0, 0).Text(30, "ABCDEFGHIJKLMNOP"), "ABCDEFGHIJKL", 300},
+      {"ZIP name of 256 is a name", ArchiveType::Zip,
+       Zip(256, 0, 0).Text(30, "ABCDEFGHIJKLMNOP"), "ABCDEFGHIJKL", 256},
       {"ZOO", ArchiveType::Zoo, WindowBytes().Text(38, "B.TXT"), "B.TXT", 5},
       {"ZOO deleted", ArchiveType::Zoo, WindowBytes().Text(38, "B.TXT").Byte(30, 1), "", 0},
       {"ZOO without a NUL", ArchiveType::Zoo, WindowBytes().Text(38, "ABCDEFGHIJKLM"),
@@ -266,8 +299,8 @@ TEST(HeaderRules, SizesPerType) {
     const char* what;
     ArchiveType type;
     WindowBytes header;
-    std::int32_t original;
-    std::int32_t packed;
+    std::uint64_t original;
+    std::uint64_t packed;
   } cases[] = {
       {"ARC", ArchiveType::ArcPak, Arc(8, 100).Long(25, 300), 300, 100},
       {"ARC method 1: original is the packed size", ArchiveType::ArcPak,
@@ -276,8 +309,28 @@ TEST(HeaderRules, SizesPerType) {
       {"ZIP", ArchiveType::Zip, Zip(1, 0, 100).Long(22, 300), 300, 100},
       {"ZOO", ArchiveType::Zoo, WindowBytes().Long(24, 100).Long(20, 300), 300, 100},
       {"ARJ", ArchiveType::Arj, Arj(40, 0, 100).Long(20, 300), 300, 100},
-      {"ZIP sizes are signed", ArchiveType::Zip, Zip(1, 0, 0xFFFFFFFFu).Long(22, 0xFFFFFFFEu), -2,
-       -1},
+      {"ZIP sizes are unsigned", ArchiveType::Zip, Zip(1, 0, 0xC0000000u).Long(22, 0xFFFFFFFEu),
+       0xFFFFFFFEu, 0xC0000000u},
+      {"ARC 3 GiB", ArchiveType::ArcPak, Arc(8, 0xC0000000u).Long(25, 0xC0000001u), 0xC0000001u,
+       0xC0000000u},
+      {"LZH 3 GiB", ArchiveType::Lzh, Lzh(30, 0xC0000000u).Long(11, 0xC0000001u), 0xC0000001u,
+       0xC0000000u},
+      {"ZOO 3 GiB", ArchiveType::Zoo, WindowBytes().Long(24, 0xC0000000u).Long(20, 0xC0000001u),
+       0xC0000001u, 0xC0000000u},
+      {"ARJ 3 GiB", ArchiveType::Arj, Arj(40, 0, 0xC0000000u).Long(20, 0xC0000001u), 0xC0000001u,
+       0xC0000000u},
+      // Zip64: the all-ones sizes stand for the 64-bit ones of the extra
+      // block (id 1), which gives the original size first.
+      {"ZIP64 extra block after another", ArchiveType::Zip,
+       Zip(1, 28, 0xFFFFFFFFu).Long(22, 0xFFFFFFFFu).Word(31, 0x5455).Word(33, 4).Text(35, "abcd")
+           .Word(39, 1).Word(41, 16).Long(43, 0x40000000u).Long(47, 1).Long(51, 7).Long(55, 0),
+       0x140000000ull, 7},
+      {"ZIP64 marker on the packed size only", ArchiveType::Zip,
+       Zip(1, 12, 0xFFFFFFFFu).Long(22, 99).Word(31, 1).Word(33, 8).Long(35, 0x80000000u)
+           .Long(39, 2),
+       99, 0x280000000ull},
+      {"ZIP64 marker without its block", ArchiveType::Zip, Zip(1, 0, 0xFFFFFFFFu).Long(22, 5), 5,
+       0xFFFFFFFFu},
       {"unknown type", ArchiveType::None, Zip(1, 0, 100).Long(22, 300), 0, 0},
   };
   for (const Case& c : cases) {
@@ -298,7 +351,7 @@ TEST(HeaderRules, ShortWindowReadsTheSpaceFillBeyondItsBytes) {
   EXPECT_EQ(window.Byte(-1), ' ');
   EXPECT_EQ(window.Byte(100000), ' ');
   EXPECT_EQ(window.Word(19), 0x2000);
-  EXPECT_EQ(MemberNameOf(ArchiveType::Zip, window).length, 0x20);
+  EXPECT_EQ(MemberNameOf(ArchiveType::Zip, window).length, 0x2020) << "both bytes of the fill";
   EXPECT_EQ(MemberNameOf(ArchiveType::Zip, window).text, "            ");
 
   HeaderWindow cut = HeaderWindow::From(std::string(128, 'x'));

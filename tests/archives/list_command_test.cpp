@@ -68,6 +68,35 @@ TEST_F(ListCommandTest, UnreadableArchiveGoesToStandardErrorOnly) {
   }
 }
 
+// Names are used whole: the 79 characters of DOS are no limit here.
+TEST_F(ListCommandTest, LongArchiveNamesOpenTheirOwnArchive) {
+  const std::string other = std::string(75, 'a') + ".ZIP";  // 79 characters
+  const std::string own = other + "-copy.ZIP";             // starts with them
+  TempDir::WriteFile(other, test::ZipArchive({{"OTHER.TXT", "o", test::DosDate(1993, 7, 4)}}));
+  TempDir::WriteFile(own, test::ZipArchive({{"OWN.TXT", "own", test::DosDate(1993, 7, 4)}}));
+  const std::string folder = std::string(120, 'd');
+  TempDir::MakeDirectory(folder);
+  const std::string nested = folder + "/" + std::string(60, 'n') + ".ZIP";
+  TempDir::WriteFile(nested, test::ZipArchive({{"DEEP.TXT", "deep", test::DosDate(1993, 7, 4)}}));
+  const std::string absolute = dir().path() + "/" + nested;
+  ASSERT_GE(absolute.size(), 200u);
+  struct Case {
+    std::string name;
+    const char* line;
+  } cases[] = {
+      {other, "OTHER.TXT           1 07/04/93\n"},
+      {own, "OWN.TXT             3 07/04/93\n"},
+      {absolute, "DEEP.TXT            4 07/04/93\n"},
+  };
+  for (const Case& c : cases) {
+    CapturedStream o;
+    CapturedStream e;
+    EXPECT_EQ(RunListCommand(c.name, o.get(), e.get()), 0) << c.name;
+    EXPECT_EQ(o.Text(), c.line) << c.name;
+    EXPECT_EQ(e.Text(), "") << c.name;
+  }
+}
+
 TEST_F(ListCommandTest, ControlCharactersInNamesAreNotSentToTheTerminal) {
   TempDir::WriteFile("T.ZIP",
                      test::ZipArchive({{"\x1b]0;x\x07.TXT", "x", test::DosDate(1993, 7, 4)}}));

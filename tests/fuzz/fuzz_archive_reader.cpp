@@ -45,7 +45,7 @@ void CheckRules(std::string_view bytes) {
   for (int code = 0; code <= 5; ++code) {
     auto type = static_cast<blurby::ArchiveType>(code);
     blurby::MemberName name = blurby::MemberNameOf(type, window);
-    if (name.text.size() > 12 || name.stored.size() > 128) __builtin_trap();
+    if (name.text.size() > 12 || name.stored.size() > static_cast<std::size_t>(window.size)) __builtin_trap();
     (void)blurby::PassesFirstHeaderCheck(type, window);
     (void)blurby::PassesEndOfDirectoryCheck(type, window);
     (void)blurby::NextHeaderOffset(type, window, 0);

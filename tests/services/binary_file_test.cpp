@@ -18,9 +18,11 @@ std::string Digits(std::size_t n) {
   return s;
 }
 
-TEST_F(BinaryFileTest, FileExistsUsesAtMost79CharactersAndStopsAtNul) {
+TEST_F(BinaryFileTest, FileExistsUsesTheWholeNameAndStopsAtNul) {
   const std::string name79(79, 'n');
   TempDir::WriteFile(name79, "x");
+  const std::string name200 = std::string(200, 'L') + ".zip";  // longer than DOS allowed
+  TempDir::WriteFile(name200, "x");
   TempDir::WriteFile("short.txt", "x");
   TempDir::MakeDirectory("folder");
   struct Case {
@@ -34,7 +36,8 @@ TEST_F(BinaryFileTest, FileExistsUsesAtMost79CharactersAndStopsAtNul) {
       {"missing.txt", false},
       {"folder", false},
       {name79, true},
-      {name79 + "-ignored-tail", true},
+      {name79 + "-tail", false},  // a longer name never opens the file its start names
+      {name200, true},
       {std::string("short.txt\0junk", 14), true},
       {std::string("\0short.txt", 10), false},
   };

@@ -22,7 +22,7 @@ namespace blurby::test {
 
 struct MemberInfo {
   std::string name;  // as stored
-  std::int32_t size = 0;
+  std::uint64_t size = 0;
   bool operator==(const MemberInfo&) const = default;
   auto operator<=>(const MemberInfo&) const = default;
 };
