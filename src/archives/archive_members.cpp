@@ -6,26 +6,10 @@
 
 #include "archives/archive_entries.h"
 #include "services/ascii_text.h"
-#include "services/binary_file.h"
 
 namespace blurby {
 
 namespace {
-
-constexpr std::string_view kZipEndRecord = "PK\x05\x06";
-constexpr std::size_t kZipEndRecordSize = 22;
-
-// A ZIP whose whole content is its end record (what zip leaves after the
-// last member is deleted).
-bool IsEmptyZip(std::string_view path) {
-  int handle = 0;
-  if (OpenFile(path, 0, 0, handle) != 0) return false;
-  std::string bytes(kZipEndRecordSize + 1, '\0');
-  const ReadOutcome read = ReadBytes(handle, bytes);
-  CloseHandle(handle);
-  return read.bytesRead == static_cast<int>(kZipEndRecordSize) &&
-         bytes.starts_with(kZipEndRecord) && bytes[8] == 0 && bytes[9] == 0 && bytes[10] == 0 && bytes[11] == 0;
-}
 
 std::string TrimmedName(const ArchiveEntry& entry) { return std::string(TrimTrailingBlanks(entry.StoredName)); }
 
@@ -34,9 +18,9 @@ bool IsTopLevelNamed(const ArchiveEntry& entry, const std::string& capitals) {
   return stored.find_first_of("/\\") == std::string::npos && AsciiCapitals(stored) == capitals;
 }
 
-std::vector<std::tuple<std::string, std::int32_t, std::string>> Others(const std::vector<ArchiveEntry>& members,
+std::vector<std::tuple<std::string, std::uint64_t, std::string>> Others(const std::vector<ArchiveEntry>& members,
                                                                       const std::string& capitals) {
-  std::vector<std::tuple<std::string, std::int32_t, std::string>> others;
+  std::vector<std::tuple<std::string, std::uint64_t, std::string>> others;
   for (const ArchiveEntry& entry : members) {
     if (!IsTopLevelNamed(entry, capitals)) others.emplace_back(TrimmedName(entry), entry.FileSize, entry.FileDate);
   }
@@ -47,14 +31,10 @@ std::vector<std::tuple<std::string, std::int32_t, std::string>> Others(const std
 }  // namespace
 
 std::optional<std::vector<ArchiveEntry>> ReadAllMembers(std::string_view path) {
-  const EntryCount count = CountArchiveEntries(path, nullptr);
-  if (count.status != 0) {
-    if (IsEmptyZip(path)) return std::vector<ArchiveEntry>{};
-    return std::nullopt;
-  }
-  std::vector<ArchiveEntry> members = ReadArchiveEntries(path, count.count, nullptr);
-  if (members.empty()) return std::nullopt;
-  return members;
+  ArchiveListing listing = ListArchiveEntries(path);
+  // A damaged directory cannot confirm anything.
+  if (listing.result.end != ListingEnd::Complete) return std::nullopt;
+  return std::move(listing.entries);
 }
 
 const ArchiveEntry* TopLevelMember(const std::vector<ArchiveEntry>& members, std::string_view name) {

@@ -9,9 +9,9 @@
 
 namespace blurby {
 
-// The members in header order; nothing when the archive cannot be read.
-// An archive that holds no member at all (a ZIP of only its end record)
-// reads as an empty list.
+// The members in header order; nothing when the archive cannot be read whole.
+// An archive that holds no member at all (what zip leaves after deleting the
+// last one) reads as an empty list.
 std::optional<std::vector<ArchiveEntry>> ReadAllMembers(std::string_view path);
 
 // The member at the top of the archive (no folder in its stored name) whose

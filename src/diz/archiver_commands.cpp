@@ -172,7 +172,7 @@ CommandOutcome CheckExtracted(const ArchiverCommand& command, const std::string&
   if (!look.regular) {
     platform::RemoveOwnFile(path);
     platform::RemoveTreeNow(path.c_str());
-    return FoundWrong(command, "the member is not a regular file - removed");
+    return FoundWrong(command, "not a regular file - removed");
   }
   const ArchiveEntry* member = members ? TopLevelMember(*members, command.fileName) : nullptr;
   if (member == nullptr && members) {
@@ -181,8 +181,8 @@ CommandOutcome CheckExtracted(const ArchiverCommand& command, const std::string&
       if (AsciiCapitals(TrimTrailingBlanks(entry.StoredName)) == AsciiCapitals(command.fileName)) member = &entry;
     }
   }
-  if (member == nullptr || look.size != static_cast<std::uint32_t>(member->FileSize)) {
-    return FoundWrong(command, "the extracted file does not match the archive");
+  if (member == nullptr || look.size != member->FileSize) {
+    return FoundWrong(command, "size differs from the archive's");
   }
   CommandOutcome ok;
   ok.status = CommandStatus::Succeeded;
@@ -197,7 +197,7 @@ bool InsertConfirmed(const std::string& archivePath, const std::optional<std::ve
   const auto after = MembersOf(archivePath);
   if (!after) return false;
   const ArchiveEntry* member = TopLevelMember(*after, kDescriptionFile);
-  if (member == nullptr || static_cast<std::uint32_t>(member->FileSize) != size) return false;
+  if (member == nullptr || member->FileSize != size) return false;
   return !before || SameOtherMembers(*before, *after, kDescriptionFile);
 }
 

@@ -9,7 +9,7 @@
 namespace blurby {
 
 std::string ArchiveGoneText(const std::string& archive) {
-  return "FILE_ID.DIZ deleted - " + archive + " held nothing else and is gone - Any Key For Menu.";
+  return "FILE_ID.DIZ deleted - " + archive + " was emptied and is gone - Any Key For Menu.";
 }
 
 void DeleteDescription() {

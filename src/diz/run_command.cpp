@@ -266,7 +266,9 @@ CommandOutcome RunBuiltIn(const ArchiverCommand& given, const RunPlace& place) {
   }
   if (!place.archivePath.empty()) command.archive = place.archivePath;
   const ToolPlan plan = command.archiver == ArchiverKind::Arj ? ArjPlan(command) : ZipPlan(command);
-  if (!plan.unsafeName.empty()) return Refusal(tool, plan.unsafeName);
+  if (!plan.unsafeName.empty()) {
+    return Refusal(tool, plan.unsafeName == command.archive ? given.archive : plan.unsafeName);
+  }
   CommandOutcome outcome;
   outcome.program = tool;
   if (plan.nothingToDo) return outcome;  // Failed

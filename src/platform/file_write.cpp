@@ -63,8 +63,14 @@ int WriteWholeFile(std::string_view name, std::string_view bytes) {
     if (!S_ISREG(st.st_mode) || (st.st_mode & S_IWUSR) == 0) return dos::kAccessDenied;
     mode = st.st_mode & 07777;
   }
+  // A read-only directory (owner's write bit clear) is read-only for root too.
+  const std::string directory = DirectoryOf(resolved.path);
+  struct stat folder {};
+  if (stat(directory.empty() ? "." : directory.c_str(), &folder) == 0 && (folder.st_mode & S_IWUSR) == 0) {
+    return dos::kAccessDenied;
+  }
   int made = 0;
-  const auto temporary = MakeCopyFile(DirectoryOf(resolved.path), made);
+  const auto temporary = MakeCopyFile(directory, made);
   if (!temporary) return DosErrorFromErrno(made, FileCall::Open);
   const int fd = open(temporary->c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC);
   int error = fd < 0 ? DosErrorFromErrno(errno, FileCall::Open) : WriteAndClose(fd, bytes);

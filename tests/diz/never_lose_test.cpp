@@ -28,7 +28,7 @@ const std::uint16_t kDate = DosDate(1996, 5, 4);
 PlainMember Member(std::string name, std::string data) { return {std::move(name), std::move(data), kDate}; }
 
 // Runs a shell command in the current directory; true when it succeeded.
-bool Sh(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
+bool Sh(const std::string& command) { return std::system(("(" + command + ") >/dev/null 2>&1").c_str()) == 0; }
 
 std::string LinkTarget(const std::string& name) {
   char buffer[4096];
@@ -52,18 +52,17 @@ class NeverLoseTest : public ArchiveWorkspace {
   int Runs() { return harness.console().ChildPrograms(); }
   // The archive's copy of a member, read by the real archiver elsewhere.
   std::string MemberText(const std::string& archive, const std::string& member) {
-    const std::string out = scripts_ + "/member.txt";
+    const std::string out = scripts_ + "/member";
+    const std::string here = dir_->path();
     const std::string command = archive.ends_with(".ARJ")
-                                    ? "arj p -y -p '" + archive + "' '" + member + "'"
-                                    : "unzip -p '" + archive + "' '" + member + "'";
-    if (std::system((command + " > '" + out + "' 2>/dev/null").c_str()) != 0) return "<none>";
-    std::string text = TempDir::ReadFile(out);
-    if (archive.ends_with(".ARJ")) {
-      // arj p frames the text with its banner; keep what lies between.
-      const std::size_t start = text.find(member);
-      text = start == std::string::npos ? text : text.substr(text.find('\n', start) + 1);
-    }
-    return text;
+                                    ? "mkdir '" + out + "' && cd '" + out + "' && arj e -y -p '" + here + "/" +
+                                          archive + "' '" + member + "' && mv * ../member.txt"
+                                    : "unzip -p '" + archive + "' '" + member + "' > '" + out + ".txt'";
+    const bool ok = Sh(command);
+    Sh("rm -rf '" + out + "'");
+    std::string text = TempDir::ReadFile(out + ".txt");
+    std::remove((out + ".txt").c_str());
+    return ok ? text : "<none>";
   }
 };
 
@@ -189,9 +188,13 @@ TEST_F(NeverLoseTest, AnythingButARegularFileIsRefusedBeforeAnythingRuns) {
     if (const std::size_t at = make.find("%s"); at != std::string::npos) make.replace(at, 2, scripts_);
     ASSERT_TRUE(Sh(make));
     const int runsBefore = Runs();
-    harness.Keys({keys::Enter});
+    // Only the link to a file is found by the directory search; the rest
+    // are not files at all to the Insert of the directory's FILE_ID.DIZ.
+    const bool found = std::string(c.name) == "a link to an outside file";
+    if (found) harness.Keys({keys::Enter});
     InsertDescription();
-    EXPECT_EQ(LastMessage(), "FILE_ID.DIZ not inserted into FILES.ZIP: FILE_ID.DIZ is not a regular file");
+    EXPECT_EQ(LastMessage(), found ? "FILE_ID.DIZ not inserted into FILES.ZIP: FILE_ID.DIZ is not a regular file"
+                                   : "FILE_ID.DIZ doesn't exist in this directory.");
     harness.Keys({keys::Enter});
     ExtractDescription();
     EXPECT_EQ(LastMessage(), "FILE_ID.DIZ not extracted from FILES.ZIP: FILE_ID.DIZ is not a regular file");
@@ -203,6 +206,7 @@ TEST_F(NeverLoseTest, AnythingButARegularFileIsRefusedBeforeAnythingRuns) {
     EXPECT_EQ(LastMessage(), "Unable to write FILE_ID.DIZ - not a regular file");
     EXPECT_EQ(Members("FILES.ZIP"), (std::vector<MemberInfo>{{"FILE_ID.DIZ", 10}, {"README.TXT", 1}}));
     EXPECT_EQ(TempDir::ReadFile(scripts_ + "/outside.txt"), "not for any archive\r\n");
+    EXPECT_EQ(harness.console().PendingSteps(), 0u);
     ASSERT_TRUE(Sh("rm -rf FILE_ID.DIZ"));
   }
 }
@@ -254,7 +258,7 @@ TEST_F(NeverLoseTest, DeletingTheOnlyMember) {
   MakeArj("ONLY.ARJ", {Member("FILE_ID.DIZ", "d")});
   harness.Keys({keys::Enter, keys::Space});
   DeleteDescription();
-  EXPECT_EQ(LastMessage(), "FILE_ID.DIZ deleted - ONLY.ARJ held nothing else and is gone - Any Key For Menu.");
+  EXPECT_EQ(LastMessage(), "FILE_ID.DIZ deleted - ONLY.ARJ was emptied and is gone - Any Key For Menu.");
   EXPECT_FALSE(TempDir::Exists("ONLY.ARJ"));
 }
 
@@ -280,10 +284,10 @@ TEST_F(NeverLoseTest, ALinkMemberIsNeverFollowed) {
   ASSERT_TRUE(Sh("ln -s '" + scripts_ + "/secret' FILE_ID.DIZ && zip -q --symlinks EVIL.ZIP FILE_ID.DIZ && rm FILE_ID.DIZ"));
   harness.Keys({keys::Enter});
   ExtractDescription();
-  EXPECT_EQ(LastMessage(), "FILE_ID.DIZ not extracted from EVIL.ZIP: the member is not a regular file - removed");
+  EXPECT_EQ(LastMessage(), "FILE_ID.DIZ not extracted from EVIL.ZIP: not a regular file - removed");
   harness.Keys({keys::Enter});
   EditArchiveDescription();
-  EXPECT_EQ(LastMessage(), "FILE_ID.DIZ not extracted from EVIL.ZIP: the member is not a regular file - removed");
+  EXPECT_EQ(LastMessage(), "FILE_ID.DIZ not extracted from EVIL.ZIP: not a regular file - removed");
   EXPECT_EQ(LastFrameWith(harness.console(), 7, "outside secret"), nullptr) << "never shown";
   EXPECT_EQ(FilesHere(), std::vector<std::string>{"EVIL.ZIP"});
   EXPECT_FALSE(TempDir::Exists("FILE_ID.DIZ"));
@@ -291,21 +295,21 @@ TEST_F(NeverLoseTest, ALinkMemberIsNeverFollowed) {
 
 TEST_F(NeverLoseTest, OnlyTheTopLevelMemberCountsForArj) {
   SetDefaultExt(".ARJ");
-  ASSERT_TRUE(Sh("mkdir SUB && printf 'top\\r\\n' > FILE_ID.DIZ && printf 'sub\\r\\n' > SUB/FILE_ID.DIZ && "
+  ASSERT_TRUE(Sh("mkdir SUB && printf 'top level\\r\\n' > FILE_ID.DIZ && printf 'sub level\\r\\n' > SUB/FILE_ID.DIZ && "
                  "arj a -y T.ARJ FILE_ID.DIZ SUB/FILE_ID.DIZ && rm -r SUB FILE_ID.DIZ"));
   harness.Keys({keys::Enter, keys::Space});
   ExtractDescription();
-  EXPECT_EQ(TempDir::ReadFile("FILE_ID.DIZ"), "top\r\n");
+  EXPECT_EQ(TempDir::ReadFile("FILE_ID.DIZ"), "top level\r\n");
   std::remove("FILE_ID.DIZ");
 
   harness.Keys({keys::Enter, keys::End, '!', keys::F10, keys::Space, keys::Space});
   EditArchiveDescription();
-  EXPECT_EQ(MemberText("T.ARJ", "SUB/FILE_ID.DIZ"), "sub\r\n");
-  EXPECT_EQ(MemberText("T.ARJ", "FILE_ID.DIZ"), Field("top!") + kCrLf);
+  EXPECT_EQ(MemberText("T.ARJ", "SUB/FILE_ID.DIZ"), "sub level\r\n");
+  EXPECT_EQ(MemberText("T.ARJ", "FILE_ID.DIZ"), Field("top level!") + kCrLf);
 
   harness.Keys({keys::Enter, keys::Space});
   DeleteDescription();
-  EXPECT_EQ(Members("T.ARJ"), (std::vector<MemberInfo>{{"SUB/FILE_ID.DIZ", 5}}));
+  EXPECT_EQ(Members("T.ARJ"), (std::vector<MemberInfo>{{"SUB/FILE_ID.DIZ", 11}}));
 }
 
 // ---- names that a tool would expand ----------------------------------------------
@@ -344,8 +348,8 @@ TEST_F(NeverLoseTest, AFailedExtractionLeavesNoDebris) {
   };
   const Case cases[] = {
       {"echo half > FILE_ID.DIZ; exit 50", "unzip ended with status 50"},
-      {"echo half > FILE_ID.DIZ; exit 0", "the extracted file does not match the archive"},
-      {"mkdir FILE_ID.DIZ; echo x > FILE_ID.DIZ/y; exit 0", "the member is not a regular file - removed"},
+      {"echo half > FILE_ID.DIZ; exit 0", "size differs from the archive's"},
+      {"mkdir FILE_ID.DIZ; echo x > FILE_ID.DIZ/y; exit 0", "not a regular file - removed"},
       {"kill -9 $$", "unzip was stopped"},
   };
   for (const Case& c : cases) {
