@@ -3,6 +3,7 @@
 // a script. Used by the tests and whenever no terminal is attached.
 #include <cstddef>
 #include <deque>
+#include <utility>
 #include <vector>
 
 #include "platform/console.h"
@@ -26,8 +27,13 @@ class HeadlessConsole : public Console {
   }
   // Keys already waiting in the queue (WaitKey throws these away).
   void TypeAhead(KeyPress key) { typeAhead_.push_back(key); }
+  // A key typed while a child program runs (the next one, or the one after
+  // `laterRuns` more): type-ahead from then on.
+  void TypeWhileChildRuns(KeyPress key, int laterRuns = 0) {
+    duringChild_.push_back({childPrograms_ + 1 + laterRuns, key});
+  }
 
-  std::size_t PendingSteps() const { return script_.size() + typeAhead_.size(); }
+  std::size_t PendingSteps() const { return script_.size() + typeAhead_.size() + duringChild_.size(); }
   // Reads made after the script ran out; each was answered with Esc.
   int ExhaustedReads() const { return exhaustedReads_; }
   int Presents() const { return presents_; }
@@ -42,12 +48,23 @@ class HeadlessConsole : public Console {
   std::optional<KeyPress> ReadKey(bool block) override;
   void DiscardTypeAhead() override { typeAhead_.clear(); }
   void Bell() override { ++bells_; }
-  void BeginChildProgram() override { ++childPrograms_; }
+  void BeginChildProgram() override {
+    ++childPrograms_;
+    for (auto typed = duringChild_.begin(); typed != duringChild_.end();) {
+      if (typed->first != childPrograms_) {
+        ++typed;
+        continue;
+      }
+      typeAhead_.push_back(typed->second);
+      typed = duringChild_.erase(typed);
+    }
+  }
   void EndChildProgram() override {}
 
  private:
   std::deque<Step> script_;
   std::deque<KeyPress> typeAhead_;
+  std::vector<std::pair<int, KeyPress>> duringChild_;  // child program number, key
   std::vector<VideoMemory> frames_;
   bool keepFrames_ = false;
   int exhaustedReads_ = 0;

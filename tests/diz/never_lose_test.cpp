@@ -362,5 +362,39 @@ TEST_F(NeverLoseTest, AFailedExtractionLeavesNoDebris) {
   }
 }
 
+// ---- keys typed while an archiver ran ---------------------------------------------
+
+// Each box that waits for a key after an archiver ran throws away the keys
+// typed meanwhile: a key pressed during a slow insert must not dismiss the
+// confirmation unseen.
+TEST_F(NeverLoseTest, KeysTypedWhileAnArchiverRanNeverDismissABox) {
+  struct Case {
+    const char* name;
+    void (*workflow)();
+    std::vector<KeyCode> before;  // up to the archiver run
+    int earlierRuns;              // archivers run before the one typed into
+    int boxes;                    // boxes waiting for a key afterwards
+  };
+  const Case cases[] = {
+      {"insert", &InsertDescription, {keys::Enter}, 0, 2},
+      {"extract", &ExtractDescription, {keys::Enter}, 0, 1},
+      {"delete", &DeleteDescription, {keys::Enter}, 0, 1},
+      {"edit", &EditArchiveDescription, {keys::Enter, keys::F10}, 1, 2},
+      {"create", &CreateDescription, {'H', 'e', 'l', 'l', 'o', keys::F10, keys::Enter, 'Y'}, 0, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MakeZip("FILES.ZIP", {Member("FILE_ID.DIZ", "In the archive\r\n"), Member("README.TXT", "r")});
+    if (std::string(c.name) == "insert") TempDir::WriteFile("FILE_ID.DIZ", "to insert\r\n");
+    for (KeyCode key : c.before) harness.Key(key);
+    for (int i = 0; i < 3; ++i) harness.TypeWhileChildRuns('x', c.earlierRuns);
+    for (int i = 0; i < c.boxes; ++i) harness.Key(keys::Space);
+    c.workflow();
+    EXPECT_EQ(harness.console().PendingSteps(), 0u) << "each box waited for its own key";
+    EXPECT_EQ(harness.console().ExhaustedReads(), 0);
+    std::remove("FILE_ID.DIZ");
+  }
+}
+
 }  // namespace
 }  // namespace blurby::test

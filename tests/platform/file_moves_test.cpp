@@ -85,10 +85,11 @@ TEST_F(FileMovesTest, StartUpPutsBackWhatAnEndedRunSetAside) {
   EXPECT_EQ(TempDir::ReadFile("COPY.DIZ"), "the user's");
   EXPECT_EQ(TempDir::ReadFile("TAKEN.DIZ"), "written later by the user");
   EXPECT_EQ(TempDir::ReadFile(AsideOf(ended, 0, "TAKEN.DIZ")), "set aside");
-  EXPECT_EQ(AllNames(), (std::vector<std::string>{".blurby-aside-" + std::to_string(getppid()) + "-0-ALIVE.DIZ~a1B2c3",
-                                                  AsideOf(ended, 0, "TAKEN.DIZ"),
-                                                  ".blurby-copy-" + std::to_string(getppid()) + "-~x1y2z3",
-                                                  "COPY.DIZ", "FREE.DIZ", "TAKEN.DIZ"}));
+  std::vector<std::string> expected{AsideOf(getppid(), 0, "ALIVE.DIZ"), AsideOf(ended, 0, "TAKEN.DIZ"),
+                                    ".blurby-copy-" + std::to_string(getppid()) + "-~x1y2z3", "COPY.DIZ",
+                                    "FREE.DIZ", "TAKEN.DIZ"};
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(AllNames(), expected);
 }
 
 TEST_F(FileMovesTest, ACopyWhoseInodeIsNotTheRecordedOneIsKept) {
