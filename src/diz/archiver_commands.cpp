@@ -84,7 +84,7 @@ std::string ArchiverMessage(std::string_view output) {
     start = end + 1;
     if (line.empty()) continue;
     const std::string capitals = AsciiCapitals(line);
-    const bool banner = capitals.starts_with("ARJ") || capitals.starts_with("PROCESSING ARCHIVE") ||
+    const bool banner = capitals.starts_with("ARJ32 ") || capitals.starts_with("PROCESSING ARCHIVE") ||
                         capitals.starts_with("ARCHIVE CREATED") || capitals.find("FILE(S)") != std::string::npos ||
                         capitals.starts_with("FOUND ");
     if (banner) continue;

@@ -362,6 +362,21 @@ TEST_F(NeverLoseTest, AFailedExtractionLeavesNoDebris) {
   }
 }
 
+// arj writes its complaints to standard output, after its banner; the box
+// gives the complaint, not the banner.
+TEST_F(NeverLoseTest, TheBoxGivesTheArchiversOwnWords) {
+  SetDefaultExt(".ARJ");
+  MakeArj("FILES.ARJ", {Member("README.TXT", "r")});
+  PutOnPath("arj",
+            "echo 'ARJ32 v 3.10, Copyright (c) 1998-2004, ARJ Software Russia.'; echo; "
+            "echo 'Processing archive: FILES.ARJ'; echo \"Can't write FILES.ARJ\"; echo '     0 file(s)'; exit 2");
+  TempDir::WriteFile("FILE_ID.DIZ", "kept\r\n");
+  harness.Keys({keys::Enter});
+  InsertDescription();
+  EXPECT_EQ(LastMessage(), "FILE_ID.DIZ not inserted into FILES.ARJ: Can't write FILES.ARJ");
+  EXPECT_EQ(TempDir::ReadFile("FILE_ID.DIZ"), "kept\r\n");
+}
+
 // ---- keys typed while an archiver ran ---------------------------------------------
 
 // Each box that waits for a key after an archiver ran throws away the keys
