@@ -19,7 +19,7 @@ namespace blurby::platform {
 
 namespace {
 
-constexpr std::string_view kAsidePrefix = ".blurby-aside-";
+constexpr std::string_view kAsidePrefix = ".blurby-";
 // A copy being written beside its place: only ever the program's own bytes.
 constexpr std::string_view kCopyPrefix = ".blurby-copy-";
 constexpr std::string_view kUniqueTail = "~XXXXXX";
@@ -38,6 +38,11 @@ std::optional<std::string> MakeUniqueFile(std::string pattern) {
   if (fd < 0) return std::nullopt;
   close(fd);
   return pattern;
+}
+
+// True when `a` is later than `b`.
+bool ChangedLater(const timespec& a, const timespec& b) {
+  return a.tv_sec != b.tv_sec ? a.tv_sec > b.tv_sec : a.tv_nsec > b.tv_nsec;
 }
 
 bool ProcessAlive(int pid) { return pid > 0 && (kill(pid, 0) == 0 || errno == EPERM); }
@@ -223,8 +228,13 @@ std::vector<Leftover> PutBackLeftovers() {
     struct stat info {};
     if (lstat(name.c_str(), &info) != 0 || info.st_uid != me) continue;
     if (RenameIfFree(name, parsed->realName)) continue;
-    const FileLook there = LookAt(parsed->realName);
-    const bool ownCopy = parsed->copyInode != 0 && there.regular && there.inode == parsed->copyInode;
+    // The run's own copy: the recorded inode, and not changed since the run
+    // recorded it (an inode freed by deleting the copy is soon given to the
+    // next new file, which may well be the user's).
+    struct stat copy {};
+    const bool ownCopy = parsed->copyInode != 0 && lstat(parsed->realName.c_str(), &copy) == 0 &&
+                         S_ISREG(copy.st_mode) && copy.st_ino == parsed->copyInode &&
+                         !ChangedLater(copy.st_ctim, info.st_ctim);
     if (ownCopy && std::rename(name.c_str(), parsed->realName.c_str()) == 0) continue;
     leftovers.push_back({name, parsed->realName});
   }

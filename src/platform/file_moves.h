@@ -4,10 +4,11 @@
 // place; what a file is (without following links). Errors are DOS codes.
 //
 // A set-aside name records whose it is and where it belongs:
-// ".blurby-aside-<pid>-<copy>-<real name>~XXXXXX", a dot file whose
+// ".blurby-<pid>-<copy>-<real name>~XXXXXX", a dot file whose
 // extension no pattern of the program matches. <pid> is the run that made
 // it, <copy> the inode of the copy that run extracted under the real name (0
-// while there is none). So a run killed outright (SIGKILL, a power cut) can
+// while there is none; recorded by renaming the set-aside file, so a copy
+// changed after that rename is not the run's own any more). So a run killed outright (SIGKILL, a power cut) can
 // be undone by the next start, and a run still alive is never touched.
 #include <sys/types.h>
 

@@ -5,6 +5,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <time.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <vector>
@@ -34,7 +36,7 @@ std::vector<std::string> AllNames() {
 }
 
 std::string AsideOf(int pid, ino_t copy, const std::string& real) {
-  return ".blurby-aside-" + std::to_string(pid) + "-" + std::to_string(copy) + "-" + real + "~a1B2c3";
+  return ".blurby-" + std::to_string(pid) + "-" + std::to_string(copy) + "-" + real + "~a1B2c3";
 }
 
 TEST_F(FileMovesTest, ASetAsideNameRecordsTheRunAndTheRealName) {
@@ -55,8 +57,8 @@ TEST_F(FileMovesTest, ASetAsideNameRecordsTheRunAndTheRealName) {
   EXPECT_EQ(TempDir::ReadFile(*recorded), "mine");
   EXPECT_FALSE(TempDir::Exists(*hidden));
 
-  for (const char* other : {".blurby-aside-", ".blurby-aside-x-0-A~123456", ".blurby-aside-1-0-~123456",
-                            ".blurby-aside-1-0-A", "blurby-1-abcdef", ".blurby-aside-1-0-a/b~123456"}) {
+  for (const char* other : {".blurby-", ".blurby-x-0-A~123456", ".blurby-1-0-~123456",
+                            ".blurby-1-0-A", "blurby-1-abcdef", ".blurby-1-0-a/b~123456"}) {
     EXPECT_FALSE(ParseAsideName(other).has_value()) << other;
   }
 }
@@ -99,6 +101,21 @@ TEST_F(FileMovesTest, ACopyWhoseInodeIsNotTheRecordedOneIsKept) {
   TempDir::WriteFile(AsideOf(ended, other, "FILE_ID.DIZ"), "draft");
   EXPECT_EQ(PutBackLeftovers().size(), 1u);
   EXPECT_EQ(TempDir::ReadFile("FILE_ID.DIZ"), "a new file of the user's");
+}
+
+TEST_F(FileMovesTest, ACopyChangedAfterItWasRecordedIsKept) {
+  // Same inode (reused, or the copy written over by the user), later change.
+  const int ended = EndedPid();
+  TempDir::WriteFile("FILE_ID.DIZ", "the run's copy");
+  const std::string aside = AsideOf(ended, LookAt("FILE_ID.DIZ").inode, "FILE_ID.DIZ");
+  TempDir::WriteFile(aside, "draft");
+  timespec pause{0, 20'000'000};
+  nanosleep(&pause, nullptr);
+  TempDir::WriteFile("FILE_ID.DIZ", "the user's new text");
+  ASSERT_EQ(LookAt("FILE_ID.DIZ").inode, static_cast<ino_t>(ParseAsideName(aside)->copyInode));
+  EXPECT_EQ(PutBackLeftovers().size(), 1u);
+  EXPECT_EQ(TempDir::ReadFile("FILE_ID.DIZ"), "the user's new text");
+  EXPECT_EQ(TempDir::ReadFile(aside), "draft");
 }
 
 TEST_F(FileMovesTest, MoveIntoPlaceAcrossFileSystemsWritesBesideFirst) {
