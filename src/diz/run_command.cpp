@@ -210,13 +210,21 @@ std::string_view LocalTool(const ArchiverCommand& command) {
   return command.operation == ArchiverOperation::Extract ? "unzip" : "zip";
 }
 
+// Ctrl+C typed while the child runs stops it; other keys wait as type-ahead.
+platform::ChildOptions OptionsIn(const std::string& workingDirectory) {
+  return {workingDirectory, [] { return platform::ActiveConsole().InterruptTyped(); }};
+}
+
 CommandOutcome FromChild(const platform::ChildResult& child, const std::string& program,
                          const std::vector<int>& goodStatuses) {
   CommandOutcome outcome;
   outcome.program = program;
   outcome.exitStatus = child.exitStatus;
   outcome.errorOutput = child.errorOutput;
-  if (!child.started) {
+  if (child.cancelled) {
+    outcome.status = CommandStatus::Failed;
+    outcome.cause = "cancelled with Ctrl+C";
+  } else if (!child.started) {
     outcome.status = CommandStatus::NotInstalled;
   } else if (std::find(goodStatuses.begin(), goodStatuses.end(), child.exitStatus) != goodStatuses.end()) {
     outcome.status = CommandStatus::Succeeded;
@@ -244,7 +252,8 @@ CommandOutcome RunThroughInterpreter(const ArchiverCommand& command, const std::
   for (const std::string& name : {command.archive, command.fileName}) {
     if (!SafeForInterpreter(name)) return Refusal(interpreter, name);
   }
-  return FromChild(platform::RunChild(interpreter, {"/C", CommandLineText(command)}), interpreter, {0});
+  return FromChild(platform::RunChild(interpreter, {"/C", CommandLineText(command)}, OptionsIn("")), interpreter,
+                   {0});
 }
 
 CommandOutcome RunBuiltIn(const ArchiverCommand& given, const RunPlace& place) {
@@ -254,7 +263,7 @@ CommandOutcome RunBuiltIn(const ArchiverCommand& given, const RunPlace& place) {
     for (const std::string& name : {command.archive, command.fileName}) {
       if (!SafeForDosArchiver(name)) return Refusal(dosProgram, name);
     }
-    return FromChild(platform::RunChild(*dosArchiver, DosArguments(command)), dosProgram, {0});
+    return FromChild(platform::RunChild(*dosArchiver, DosArguments(command), OptionsIn("")), dosProgram, {0});
   }
   const std::string tool(LocalTool(command));
   const auto toolPath = platform::FindOnPath(tool);
@@ -273,7 +282,8 @@ CommandOutcome RunBuiltIn(const ArchiverCommand& given, const RunPlace& place) {
   outcome.program = tool;
   if (plan.nothingToDo) return outcome;  // Failed
   for (const ToolRun& run : plan.runs) {
-    outcome = FromChild(platform::RunChild(*toolPath, run.args, {place.workingDirectory}), tool, run.goodStatuses);
+    outcome = FromChild(platform::RunChild(*toolPath, run.args, OptionsIn(place.workingDirectory)), tool,
+                        run.goodStatuses);
     // Its words name the archive as the user knows it.
     if (!place.archivePath.empty()) ReplaceAll(outcome.errorOutput, place.archivePath, given.archive);
     if (!outcome.succeeded()) return outcome;

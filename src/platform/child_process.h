@@ -3,6 +3,7 @@
 // own with no controlling terminal (so it can never ask the user anything,
 // not even for a password), standard input on the null device, standard
 // output and error output captured together and never shown.
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,11 +18,16 @@ struct ChildResult {
   // the order written (first few KB): archivers put their complaints on
   // either.
   std::string errorOutput;
+  bool cancelled = false;  // stopped because stopRequested said so
 };
 
 struct ChildOptions {
   // The directory the child starts in; empty: the program's own.
   std::string workingDirectory;
+  // Asked every few hundredths of a second while the child runs; true stops
+  // it: SIGTERM to its process group, SIGKILL when it has not ended after two
+  // seconds, then the wait.
+  std::function<bool()> stopRequested = nullptr;
 };
 
 // Runs `program` (a path, or a name searched on PATH) with `args` as its

@@ -33,6 +33,14 @@ class HeadlessConsole : public Console {
     duringChild_.push_back({childPrograms_ + 1 + laterRuns, key});
   }
 
+  // Ctrl+C typed while the next child program runs.
+  void InterruptNextChild() { interruptChild_ = childPrograms_ + 1; }
+  bool InterruptTyped() override {
+    if (interruptChild_ == 0 || interruptChild_ != childPrograms_) return false;
+    interruptChild_ = 0;
+    return true;
+  }
+
   std::size_t PendingSteps() const { return script_.size() + typeAhead_.size() + duringChild_.size(); }
   // Reads made after the script ran out; each was answered with Esc.
   int ExhaustedReads() const { return exhaustedReads_; }
@@ -71,6 +79,7 @@ class HeadlessConsole : public Console {
   int presents_ = 0;
   int bells_ = 0;
   int childPrograms_ = 0;
+  int interruptChild_ = 0;  // the child program that Ctrl+C stops; 0 none
 };
 
 }  // namespace blurby::platform

@@ -377,6 +377,38 @@ TEST_F(NeverLoseTest, TheBoxGivesTheArchiversOwnWords) {
   EXPECT_EQ(TempDir::ReadFile("FILE_ID.DIZ"), "kept\r\n");
 }
 
+// ---- Ctrl+C while an archiver runs ---------------------------------------------------
+
+// A child that never ends (a COMSPEC script that sleeps) is stopped by Ctrl+C;
+// the workflow says it was cancelled and everything is as it was.
+TEST_F(NeverLoseTest, CtrlCStopsAnArchiverThatNeverEnds) {
+  comspecValue_.emplace("COMSPEC", PutOnPath("interpreter.sh", "sleep 1000"));
+  MakeZip("FILES.ZIP", {Member("FILE_ID.DIZ", "archived\r\n"), Member("README.TXT", "r")});
+  const std::string before = TempDir::ReadFile("FILES.ZIP");
+  TempDir::WriteFile("FILE_ID.DIZ", "mine\r\n");
+  struct Case {
+    const char* name;
+    void (*workflow)();
+    int keys;  // Enter presses up to the archiver run
+    const char* box;
+  };
+  const Case cases[] = {
+      {"insert", &InsertDescription, 1, "FILE_ID.DIZ not inserted into FILES.ZIP: cancelled with Ctrl+C"},
+      {"delete", &DeleteDescription, 1, "FILE_ID.DIZ not deleted from FILES.ZIP: cancelled with Ctrl+C"},
+      {"edit", &EditArchiveDescription, 1, "FILE_ID.DIZ not extracted from FILES.ZIP: cancelled with Ctrl+C"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (int i = 0; i < c.keys; ++i) harness.Key(keys::Enter);
+    harness.console().InterruptNextChild();
+    c.workflow();
+    EXPECT_EQ(LastMessage(), c.box);
+    EXPECT_EQ(TempDir::ReadFile("FILES.ZIP"), before);
+    EXPECT_EQ(TempDir::ReadFile("FILE_ID.DIZ"), "mine\r\n");
+    EXPECT_EQ(FilesHere(), (std::vector<std::string>{"FILES.ZIP", "FILE_ID.DIZ"}));
+  }
+}
+
 // ---- keys typed while an archiver ran ---------------------------------------------
 
 // Each box that waits for a key after an archiver ran throws away the keys
