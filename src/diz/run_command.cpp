@@ -210,6 +210,8 @@ std::string_view LocalTool(const ArchiverCommand& command) {
   return command.operation == ArchiverOperation::Extract ? "unzip" : "zip";
 }
 
+constexpr std::string_view kCancelledCause = "cancelled with Ctrl+C";
+
 // Ctrl+C typed while the child runs stops it; other keys wait as type-ahead.
 platform::ChildOptions OptionsIn(const std::string& workingDirectory) {
   return {workingDirectory, [] { return platform::ActiveConsole().InterruptTyped(); }};
@@ -223,7 +225,7 @@ CommandOutcome FromChild(const platform::ChildResult& child, const std::string& 
   outcome.errorOutput = child.errorOutput;
   if (child.cancelled) {
     outcome.status = CommandStatus::Failed;
-    outcome.cause = "cancelled with Ctrl+C";
+    outcome.cause = std::string(kCancelledCause);
   } else if (!child.started) {
     outcome.status = CommandStatus::NotInstalled;
   } else if (std::find(goodStatuses.begin(), goodStatuses.end(), child.exitStatus) != goodStatuses.end()) {
@@ -306,6 +308,9 @@ CommandOutcome RunCommand(const ArchiverCommand& command, const RunPlace& place)
   const auto interpreter = platform::CommandInterpreter();
   CommandOutcome outcome =
       interpreter ? RunThroughInterpreter(command, *interpreter) : RunBuiltIn(command, place);
+  // Keys typed before a Ctrl+C that stopped the run are not meant for
+  // whatever comes next.
+  if (outcome.cause == kCancelledCause) console.DiscardTypeAhead();
   console.EndChildProgram();
   return outcome;
 }

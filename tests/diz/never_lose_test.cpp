@@ -401,8 +401,10 @@ TEST_F(NeverLoseTest, CtrlCStopsAnArchiverThatNeverEnds) {
     SCOPED_TRACE(c.name);
     for (int i = 0; i < c.keys; ++i) harness.Key(keys::Enter);
     harness.console().InterruptNextChild();
+    harness.TypeWhileChildRuns(keys::Esc);  // typed before the Ctrl+C
     c.workflow();
     EXPECT_EQ(LastMessage(), c.box);
+    EXPECT_EQ(harness.console().PendingSteps(), 0u) << "keys typed before the Ctrl+C are thrown away";
     EXPECT_EQ(TempDir::ReadFile("FILES.ZIP"), before);
     EXPECT_EQ(TempDir::ReadFile("FILE_ID.DIZ"), "mine\r\n");
     EXPECT_EQ(FilesHere(), (std::vector<std::string>{"FILES.ZIP", "FILE_ID.DIZ"}));
