@@ -9,6 +9,7 @@
 #include "archives/archive_members.h"
 #include "diz/set_aside.h"
 #include "platform/child_process.h"
+#include "platform/dos_error.h"
 #include "platform/dos_files.h"
 #include "platform/file_moves.h"
 #include "platform/private_dir.h"
@@ -425,7 +426,10 @@ bool ExtractFromArchive(const std::string& archive, const std::string& member) {
     const UserFile now = FindUserFile(target);
     const bool unchanged = older.look.exists ? now.look.sameFile(older.look) : !now.look.exists;
     const std::string place = older.look.exists ? older.path : BaseName(produced);
-    if (!unchanged || platform::MoveIntoPlace(produced, place) != 0) {
+    const int moved = !unchanged               ? platform::dos::kAccessDenied
+                      : older.look.exists ? platform::MoveIntoPlace(produced, place)
+                                          : platform::MoveIntoFreePlace(produced, place);
+    if (moved != 0) {
       ShowFailure(command, FoundWrong(command, target + " could not be replaced"));
       return false;
     }

@@ -62,7 +62,7 @@ void EditInPrivateDirectory(const std::string& archive) {
       // as it was; a file of that name already there stays untouched.
       const std::size_t slash = copy.find_last_of('/');
       const std::string name = copy.substr(slash + 1);
-      if (NothingHere(name)) platform::MoveIntoPlace(copy, name);
+      if (NothingHere(name)) platform::MoveIntoFreePlace(copy, name);
       return;
     }
     platform::RemoveTreeNow(folder.c_str());

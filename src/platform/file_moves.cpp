@@ -128,21 +128,32 @@ int MoveFileTo(const std::string& from, const std::string& to) {
   return DosErrorFromErrno(errno, FileCall::Other);
 }
 
-int MoveIntoPlace(const std::string& from, const std::string& to) {
-  if (std::rename(from.c_str(), to.c_str()) == 0) return dos::kSuccess;
-  if (errno != EXDEV) return DosErrorFromErrno(errno, FileCall::Other);
+namespace {
+
+// Renames `from` to `to`; with `replace` false an existing `to` stays and the
+// rename fails with EEXIST. 0 or an errno value.
+int RenameTo(const std::string& from, const std::string& to, bool replace) {
+  const int done = replace ? std::rename(from.c_str(), to.c_str())
+                           : renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE);
+  return done == 0 ? 0 : errno;
+}
+
+int MoveFinishedFile(const std::string& from, const std::string& to, bool replace) {
+  int error = RenameTo(from, to, replace);
+  if (error == 0) return dos::kSuccess;
+  if (error != EXDEV) return DosErrorFromErrno(error, FileCall::Other);
   // Another file system: a complete copy beside `to` first, then one rename.
   const std::size_t slash = to.find_last_of('/');
   int made = 0;
   auto beside = MakeCopyFile(slash == std::string::npos ? std::string() : to.substr(0, slash), made);
   if (!beside) return DosErrorFromErrno(made, FileCall::Open);
   const int out = open(beside->c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC);
-  int error = out < 0 ? errno : CopyInto(from, out);
+  error = out < 0 ? errno : CopyInto(from, out);
   if (out >= 0 && close(out) != 0 && error == 0) error = errno;
   if (error == 0) {
     struct stat source {};
     if (stat(from.c_str(), &source) == 0) chmod(beside->c_str(), source.st_mode & 07777);
-    if (std::rename(beside->c_str(), to.c_str()) != 0) error = errno;
+    error = RenameTo(*beside, to, replace);
   }
   if (error != 0) {
     unlink(beside->c_str());
@@ -151,6 +162,12 @@ int MoveIntoPlace(const std::string& from, const std::string& to) {
   unlink(from.c_str());
   return dos::kSuccess;
 }
+
+}  // namespace
+
+int MoveIntoPlace(const std::string& from, const std::string& to) { return MoveFinishedFile(from, to, true); }
+
+int MoveIntoFreePlace(const std::string& from, const std::string& to) { return MoveFinishedFile(from, to, false); }
 
 int MakeDirectoryAt(const std::string& path) {
   if (mkdir(path.c_str(), 0700) == 0) return dos::kSuccess;

@@ -34,6 +34,9 @@ int MoveFileTo(const std::string& from, const std::string& to);
 // once the whole copy is written beside it. 0 or the DOS error code; on
 // failure `to` is as it was and nothing new is left beside it.
 int MoveIntoPlace(const std::string& from, const std::string& to);
+// The same where `to` was free: a file that took the name meanwhile is never
+// replaced (the move then fails with 5, the finished file stays at `from`).
+int MoveIntoFreePlace(const std::string& from, const std::string& to);
 // A new empty file in `directory` ("" for the current one) for a copy being
 // written there before it is renamed into place; named so that start-up
 // removes it should the run die first. Nothing on failure, the errno value

@@ -133,6 +133,23 @@ TEST_F(FileMovesTest, MoveIntoPlaceAcrossFileSystemsWritesBesideFirst) {
   EXPECT_EQ(AllNames(), std::vector<std::string>{"FILE_ID.DIZ"});
 }
 
+TEST_F(FileMovesTest, MoveIntoFreePlaceNeverReplacesAFileThatTookTheName) {
+  const std::string from = std::filesystem::exists("/dev/shm") ? "/dev/shm/blurby-free-test" : "../blurby-free-test";
+  for (const std::string& source : {from, std::string("finished")}) {  // across file systems, and not
+    SCOPED_TRACE(source);
+    TempDir::WriteFile(source, "finished copy");
+    TempDir::WriteFile("FILE_ID.DIZ", "appeared meanwhile");
+    EXPECT_NE(MoveIntoFreePlace(source, "FILE_ID.DIZ"), 0);
+    EXPECT_EQ(TempDir::ReadFile("FILE_ID.DIZ"), "appeared meanwhile");
+    EXPECT_EQ(TempDir::ReadFile(source), "finished copy");
+    std::remove("FILE_ID.DIZ");
+    EXPECT_EQ(MoveIntoFreePlace(source, "FILE_ID.DIZ"), 0);
+    EXPECT_EQ(TempDir::ReadFile("FILE_ID.DIZ"), "finished copy");
+    std::remove("FILE_ID.DIZ");
+  }
+  EXPECT_TRUE(AllNames().empty());
+}
+
 TEST_F(FileMovesTest, RemoveIfSameRemovesOnlyTheFileLookedAt) {
   TempDir::WriteFile("FILE_ID.DIZ", "first");
   const FileLook first = LookAt("FILE_ID.DIZ");
