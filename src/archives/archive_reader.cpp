@@ -1,7 +1,9 @@
 #include "archives/archive_reader.h"
 
+#include <algorithm>
 #include <limits>
 #include <optional>
+#include <utility>
 
 #include "archives/match_pattern.h"
 #include "archives/zip_directory.h"
@@ -16,12 +18,16 @@ struct ReaderState {
   ArchiveState archive;
   bool open = false;  // whether archive.handle is still ours to use
   std::string readBuffer;  // kept between reads: one allocation per run
+  std::string restBuffer;  // the rest of a header longer than the first read
   WalkStop stop;
   // ZIP: the central directory, read at most once per walk and only when a
   // member's local header lacks its sizes or the members start further in.
   std::optional<ZipDirectory> zipDirectory;
   // The current member's sizes from its central directory record.
   std::optional<MemberSizes> directorySizes;
+  // A run of the file read at once, for headers that stand close together.
+  std::string run;
+  std::int64_t runStart = -1;  // -1: none
 };
 
 ReaderState& Reader() {
@@ -51,10 +57,49 @@ struct WindowRead {
   HeaderWindow window;
 };
 
-// `count` bytes at `offset` appended to `window`'s bytes; the read's outcome.
-ReadOutcome ReadInto(int handle, std::int64_t offset, int count, std::string& buffer) {
-  SeekTo(handle, offset + 1);
+// Headers no further apart than this (small members) are read in runs of
+// kRunLength: one read serves many of them. Headers further apart are read
+// one by one, each with a read of about its own size, so that a listing
+// never reads the data of large members.
+constexpr std::int64_t kCloseHeaders = 4 * 1024;
+constexpr std::size_t kRunLength = 64 * 1024;
+
+// `count` bytes at `offset` into `buffer` (space fill where the file ends),
+// from the run when it holds them; `close`: this header follows the last
+// one closely, so a new run is read here. The outcome is that of one read of
+// `count` bytes.
+ReadOutcome ReadInto(int handle, std::int64_t offset, int count, bool close, std::string& buffer) {
+  ReaderState& reader = Reader();
   buffer.assign(static_cast<std::size_t>(count), static_cast<char>(kWindowFill));
+  const auto inRun = [&] {
+    return reader.runStart >= 0 && offset >= reader.runStart &&
+           offset - reader.runStart < static_cast<std::int64_t>(reader.run.size());
+  };
+  const auto fromRun = [&] {
+    const auto from = static_cast<std::size_t>(offset - reader.runStart);
+    const std::size_t take = std::min(reader.run.size() - from, static_cast<std::size_t>(count));
+    buffer.replace(0, take, reader.run, from, take);
+    return ReadOutcome{static_cast<int>(take), take == static_cast<std::size_t>(count) ? 0 : -1};
+  };
+  // A run that the end of the file cut short answers for everything after
+  // its start.
+  const bool runReachesEnd = reader.run.size() < kRunLength;
+  if (inRun() && (runReachesEnd || offset + count <= reader.runStart + static_cast<std::int64_t>(reader.run.size())))
+    return fromRun();
+  if (close && static_cast<std::size_t>(count) <= kRunLength) {
+    reader.run.assign(kRunLength, '\0');
+    SeekTo(handle, offset + 1);
+    const ReadOutcome read = ReadBytes(handle, reader.run);
+    if (read.errorCode > 0) {
+      reader.runStart = -1;
+      return read;
+    }
+    reader.run.resize(static_cast<std::size_t>(read.bytesRead));
+    reader.runStart = offset;
+    if (!reader.run.empty()) return fromRun();
+    return ReadOutcome{0, -1};
+  }
+  SeekTo(handle, offset + 1);
   return ReadBytes(handle, buffer);
 }
 
@@ -63,32 +108,30 @@ ReadOutcome ReadInto(int handle, std::int64_t offset, int count, std::string& bu
 // extended headers tell their sizes one by one, as many as they need), never
 // past kMaxHeaderWindow. The short-read rule applies: a read that delivered
 // some bytes counts as a success over just those bytes.
-WindowRead ReadWindowAt(int handle, ArchiveType type, std::int64_t offset) {
+WindowRead ReadWindowAt(int handle, ArchiveType type, std::int64_t offset, bool close = false) {
   WindowRead result;
   if (offset < 0 || offset > kLastReadableOffset) {
     result.status = kStatusNothingRead;  // nothing can lie there
     result.window.size = 0;
     return result;
   }
-  std::string& buffer = Reader().readBuffer;
-  ReadOutcome outcome = ReadInto(handle, offset, kHeaderWindowSize, buffer);
+  ReaderState& reader = Reader();
+  std::string& whole = reader.readBuffer;
+  ReadOutcome outcome = ReadInto(handle, offset, kHeaderWindowSize, close, whole);
   result.status = outcome.errorCode;
   result.bytesRead = outcome.bytesRead;
-  std::string whole = buffer;
-  if (outcome.errorCode == 0) {
-    for (;;) {
-      result.window.Assign(whole);
-      const std::int64_t wanted = std::min<std::int64_t>(HeaderLength(type, result.window), kMaxHeaderWindow);
-      if (wanted <= static_cast<std::int64_t>(whole.size())) break;
-      const int more = static_cast<int>(wanted - static_cast<std::int64_t>(whole.size()));
-      outcome = ReadInto(handle, offset + static_cast<std::int64_t>(whole.size()), more, buffer);
-      if (outcome.errorCode > 0) break;  // the header's own first part still stands
-      whole.append(buffer, 0, static_cast<std::size_t>(outcome.bytesRead));
-      result.bytesRead = static_cast<int>(whole.size());
-      if (outcome.errorCode != 0) break;  // the file ends inside the header
-    }
-  }
   result.window.Assign(whole);
+  while (outcome.errorCode == 0) {
+    const std::int64_t wanted = std::min<std::int64_t>(HeaderLength(type, result.window), kMaxHeaderWindow);
+    if (wanted <= static_cast<std::int64_t>(whole.size())) break;
+    const int more = static_cast<int>(wanted - static_cast<std::int64_t>(whole.size()));
+    std::string& rest = reader.restBuffer;
+    outcome = ReadInto(handle, offset + static_cast<std::int64_t>(whole.size()), more, false, rest);
+    if (outcome.errorCode > 0) break;  // the header's own first part still stands
+    whole.append(rest, 0, static_cast<std::size_t>(outcome.bytesRead));
+    result.bytesRead = static_cast<int>(whole.size());
+    result.window.Assign(whole);
+  }
   if (result.status == kStatusNothingRead && result.bytesRead != 0) {
     result.status = kStatusFound;
     result.window.CutTo(result.bytesRead);
@@ -96,10 +139,13 @@ WindowRead ReadWindowAt(int handle, ArchiveType type, std::int64_t offset) {
   return result;
 }
 
-// The file ended inside this header's name: the space fill would stand in
-// for the name, so the header is taken for a bad one and the walk ends there
+// The file ended inside this header or its name: the space fill would stand
+// in for the name, so the header is taken for a bad one and the walk ends there
 // (a cut end marker or deleted entry would otherwise be listed as a member).
 bool NameCutByEndOfFile(ArchiveType type, const HeaderWindow& window) {
+  // The same holds for any part of the header: a size or type read from the
+  // fill would send the walk anywhere.
+  if (window.size < HeaderLength(type, window)) return true;
   const MemberName name = MemberNameOf(type, window);
   const int wanted = name.length < 0 ? kPatternWidth : name.length;
   return static_cast<int>(name.stored.size()) < wanted;
@@ -180,6 +226,7 @@ int FindFirstMember(std::string_view archiveName, std::string_view pattern) {
   ReaderState& reader = Reader();
   reader.zipDirectory.reset();
   reader.directorySizes.reset();
+  reader.runStart = -1;  // the file may have changed since the last walk
   WindowRead first = ReadWindowAt(handle, type, 0);
   // A short first read is judged by the check, not by the read's status.
   int status = first.status;
@@ -254,10 +301,13 @@ void FindNextMember(int& status) {
       StopAt(type == ArchiveType::Zoo && next == 0 ? WalkEnd::EndOfDirectory : WalkEnd::Damaged, current);
       break;
     }
-    WindowRead read = ReadWindowAt(handle, type, next);
+    WindowRead read = ReadWindowAt(handle, type, next, next - current <= kCloseHeaders);
     status = read.status;
     if (status != kStatusFound) {
-      StopAt(WalkEnd::Damaged, next);
+      // LZH archives whose writer left out the end byte simply end there.
+      const bool lzhEnd = type == ArchiveType::Lzh && status == kStatusNothingRead &&
+                          read.bytesRead == 0 && next == GetFileLength(handle);
+      StopAt(lzhEnd ? WalkEnd::EndOfDirectory : WalkEnd::Damaged, next);
     } else if (!PassesEndOfDirectoryCheck(type, read.window)) {
       status = kStatusNoMember;
       StopAt(EndOfWindow(type, read.window), next);
@@ -267,7 +317,7 @@ void FindNextMember(int& status) {
     }
     if (status != kStatusFound && !PassesEndOfDirectoryCheck(type, read.window)) status = kStatusNoMember;
     if (status == kStatusFound) {
-      reader.archive.header = read.window;
+      reader.archive.header = std::move(read.window);
       SeekTo(handle, next + 1);
       TakeDirectorySizes(reader, next);
       found = CurrentMemberMatches(pattern);

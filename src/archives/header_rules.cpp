@@ -336,7 +336,7 @@ std::int64_t HeaderLength(ArchiveType type, const HeaderWindow& window) {
     case ArchiveType::ArcPak: return ArcHeaderLength(window);
     case ArchiveType::Lzh: return LzhHeaderLength(window);
     case ArchiveType::Zip: return ZipHeaderLength(window);
-    case ArchiveType::Zoo: return kHeaderWindowSize;
+    case ArchiveType::Zoo: return zoo::kName.at + zoo::kName.width;  // the fields the walk uses
     case ArchiveType::Arj: return ArjHeaderLength(window);
     case ArchiveType::None: break;
   }

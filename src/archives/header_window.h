@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -34,8 +35,9 @@ struct HeaderWindow {
 
   void Assign(std::string_view data) {
     const std::size_t count = std::min(data.size(), static_cast<std::size_t>(kMaxHeaderWindow));
-    bytes.assign(std::max(count, static_cast<std::size_t>(kHeaderWindowSize)), kWindowFill);
-    std::copy(data.begin(), data.begin() + static_cast<std::ptrdiff_t>(count), bytes.begin());
+    bytes.resize(std::max(count, static_cast<std::size_t>(kHeaderWindowSize)));
+    if (count > 0) std::memcpy(bytes.data(), data.data(), count);
+    std::fill(bytes.begin() + static_cast<std::ptrdiff_t>(count), bytes.end(), kWindowFill);
     size = static_cast<int>(count);
   }
 

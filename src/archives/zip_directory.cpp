@@ -29,7 +29,8 @@ bool SignatureAt(std::string_view b, std::size_t at, char third, char fourth) {
 // 8/2, entries 10/2, directory size 12/4, directory offset 16/4, comment
 // length 20/2; 22 bytes and the comment.
 constexpr std::size_t kEndRecordLength = 22;
-constexpr std::size_t kEndEntries = 10, kEndDirectorySize = 12, kEndDirectoryOffset = 16;
+constexpr std::size_t kEndEntries = 10, kEndDirectorySize = 12, kEndDirectoryOffset = 16,
+                      kEndCommentLength = 20;
 // Zip64 locator, just before the end record: signature 0/4, disk 4/4, Zip64
 // end record offset 8/8, disks 16/4.
 constexpr std::size_t kLocatorLength = 20;
@@ -101,21 +102,30 @@ bool FindEnd(int handle, std::int64_t length, std::int64_t tailLength, ZipEndRec
 
 bool FindZipEndRecord(std::string_view tail, std::int64_t tailStart, ZipEndRecord& end) {
   if (tail.size() < kEndRecordLength) return false;
+  // The record whose comment reaches the end of the file is the one; a
+  // signature inside a comment is not. Without such a record, the last.
+  std::size_t chosen = std::string_view::npos;
   for (std::size_t at = tail.size() - kEndRecordLength + 1; at-- > 0;) {
     if (!SignatureAt(tail, at, 5, 6)) continue;
-    end = ZipEndRecord{};
-    end.entries = Le16(tail, at + kEndEntries);
-    end.directorySize = Le32(tail, at + kEndDirectorySize);
-    end.directoryStart = Le32(tail, at + kEndDirectoryOffset);
-    end.recordAt = tailStart + static_cast<std::int64_t>(at);
-    if (at >= kLocatorLength && SignatureAt(tail, at - kLocatorLength, 6, 7)) {
-      end.needsZip64 = true;
-      end.zip64RecordAt = static_cast<std::int64_t>(
-          Le64(tail, at - kLocatorLength + kLocatorRecordOffset) & 0x7FFFFFFFFFFFFFFFu);
+    if (chosen == std::string_view::npos) chosen = at;
+    if (at + kEndRecordLength + Le16(tail, at + kEndCommentLength) == tail.size()) {
+      chosen = at;
+      break;
     }
-    return true;
   }
-  return false;
+  if (chosen == std::string_view::npos) return false;
+  const std::size_t at = chosen;
+  end = ZipEndRecord{};
+  end.entries = Le16(tail, at + kEndEntries);
+  end.directorySize = Le32(tail, at + kEndDirectorySize);
+  end.directoryStart = Le32(tail, at + kEndDirectoryOffset);
+  end.recordAt = tailStart + static_cast<std::int64_t>(at);
+  if (at >= kLocatorLength && SignatureAt(tail, at - kLocatorLength, 6, 7)) {
+    end.needsZip64 = true;
+    end.zip64RecordAt = static_cast<std::int64_t>(
+        Le64(tail, at - kLocatorLength + kLocatorRecordOffset) & 0x7FFFFFFFFFFFFFFFu);
+  }
+  return true;
 }
 
 bool ApplyZip64EndRecord(std::string_view record, ZipEndRecord& end) {

@@ -112,6 +112,8 @@ std::optional<std::size_t> FreeSlot() {
   return std::nullopt;
 }
 
+FileReadCount readCount;
+
 // pread until `count` bytes came, the file ended or the read failed.
 ReadResult ReadAt(int fd, std::uint64_t offset, char* destination, std::size_t count) {
   ReadResult result;
@@ -127,7 +129,9 @@ ReadResult ReadAt(int fd, std::uint64_t offset, char* destination, std::size_t c
       if (result.bytes == 0) result.error = DosErrorFromErrno(errno, FileCall::Read);
       return result;
     }
+    ++readCount.reads;
     if (got == 0) break;
+    readCount.bytes += static_cast<std::uint64_t>(got);
     result.bytes += static_cast<std::size_t>(got);
   }
   return result;
@@ -272,6 +276,19 @@ ReadResult ReadFileHandle(int handle, char* destination, std::size_t count) {
   }
   return result;
 }
+
+ReadResult ReadFileHandleDirect(int handle, char* destination, std::size_t count) {
+  OpenFileEntry* entry = EntryFor(handle);
+  if (entry == nullptr) return {0, dos::kInvalidHandle};
+  if (entry->access == 1) return {0, dos::kAccessDenied};
+  const ReadResult read = ReadAt(entry->fd, entry->position, destination, count);
+  entry->position += read.bytes;
+  return read;
+}
+
+FileReadCount FileReadsSoFar() { return readCount; }
+
+void ResetFileReadCount() { readCount = FileReadCount{}; }
 
 int SeekFileHandle(int handle, std::uint64_t offset) {
   OpenFileEntry* entry = EntryFor(handle);

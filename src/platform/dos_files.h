@@ -56,6 +56,19 @@ struct ReadResult {
 // advances the position; only delivered bytes are written. Fewer bytes than
 // asked for means the end of the file.
 ReadResult ReadFileHandle(int handle, char* destination, std::size_t count);
+// Reads up to `count` bytes at the handle's position with reads of just that
+// size, outside the handle's read window, and advances the position: for
+// small reads far apart (archive headers), where refilling the window would
+// read 64 KiB at each.
+ReadResult ReadFileHandleDirect(int handle, char* destination, std::size_t count);
+// Bytes this layer has read from files since the program started or the
+// count was reset (tests hold reads to what they should cost).
+struct FileReadCount {
+  std::uint64_t reads = 0;
+  std::uint64_t bytes = 0;
+};
+FileReadCount FileReadsSoFar();
+void ResetFileReadCount();
 // Sets the 0-based position; beyond the end is allowed.
 int SeekFileHandle(int handle, std::uint64_t offset);
 struct PositionResult {

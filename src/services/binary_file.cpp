@@ -40,7 +40,9 @@ int OpenFile(std::string_view name, int access, int share, int& handle) {
 ReadOutcome ReadBytes(int handle, std::string& buffer) {
   ReadOutcome outcome;
   if (buffer.empty()) return outcome;
-  const platform::ReadResult read = platform::ReadFileHandle(handle, buffer.data(), buffer.size());
+  // The reader asks for what it needs where it needs it: no read-ahead here.
+  const platform::ReadResult read =
+      platform::ReadFileHandleDirect(handle, buffer.data(), buffer.size());
   if (read.error != 0) {
     outcome.errorCode = read.error;
     return outcome;

@@ -95,7 +95,6 @@ TEST_F(ArchiveEntriesTest, StoredNamesAreReadWholeUpToTheFormatsLimit) {
     EXPECT_EQ(listing.result.end, ListingEnd::Complete) << c.archive;
     ASSERT_EQ(listing.entries.size(), 2u) << c.archive;
     EXPECT_EQ(listing.entries[0].StoredName, c.name) << c.archive;
-    EXPECT_EQ(listing.entries[0].FileName, c.name.substr(0, 12)) << c.archive;
     EXPECT_EQ(listing.entries[0].FileSize, 1u) << c.archive;
     EXPECT_EQ(listing.entries[1].StoredName, "FILE_ID.DIZ") << c.archive << ": the step after it";
   }

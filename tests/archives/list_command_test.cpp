@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "archives/archive_bytes.h"
 #include "support/temp_dir.h"
@@ -102,6 +105,140 @@ TEST_F(ListCommandTest, ControlCharactersInNamesAreNotSentToTheTerminal) {
                      test::ZipArchive({{"\x1b]0;x\x07.TXT", "x", test::DosDate(1993, 7, 4)}}));
   EXPECT_EQ(List("T.ZIP"), 0);
   EXPECT_EQ(out.Text(), "?]0;x?.TXT          1 07/04/93\n");
+}
+
+// The archive's own name in the error messages is cleaned the same way; in a
+// locale that is not UTF-8 every byte of 128 or more is "?" (a terminal in
+// 8-bit mode takes 0x9B for the start of a command).
+TEST_F(ListCommandTest, NamesInMessagesAndOtherLocalesAreCleaned) {
+  const std::string zip = test::ZipArchive({{"CAF\xC3\x89.TXT", "x", test::DosDate(1993, 7, 4)},
+                                            {"A\xC2\x9B" "2J", "y", test::DosDate(1993, 7, 4)}});
+  TempDir::WriteFile("T.ZIP", zip);
+  TempDir::WriteFile("CUT.ZIP", zip.substr(0, 60));
+  struct Case {
+    std::string archive;
+    NameCharset charset;
+    int status;
+    std::vector<std::string> names;  // the name field of each line printed
+    std::string err;
+  } cases[] = {
+      {"T.ZIP", NameCharset::Utf8, 0, {"CAF\xC3\x89.TXT", "A?2J"}, ""},
+      {"T.ZIP", NameCharset::Ascii, 0, {"CAF??.TXT", "A??2J"}, ""},
+      {"\x1b[2J\x9b" "6n.ZIP", NameCharset::Utf8, 1, {}, "blurby: Unable to open archive ?[2J?6n.ZIP\n"},
+      {"caf\xC3\xA9.ZIP", NameCharset::Utf8, 1, {}, "blurby: Unable to open archive caf\xC3\xA9.ZIP\n"},
+      {"caf\xC3\xA9.ZIP", NameCharset::Ascii, 1, {}, "blurby: Unable to open archive caf??.ZIP\n"},
+      {"CUT.ZIP", NameCharset::Ascii, 3, {"CAF??.TXT"},
+       "blurby: CUT.ZIP: damaged archive directory at offset 40, listing stopped after 1 members\n"},
+  };
+  for (const Case& c : cases) {
+    CapturedStream o;
+    CapturedStream e;
+    EXPECT_EQ(RunListCommand(c.archive, o.get(), e.get(), c.charset), c.status) << c.archive;
+    std::vector<std::string> names;
+    const std::string text = o.Text();
+    for (std::size_t at = 0; at < text.size(); at = text.find('\n', at) + 1) {
+      names.push_back(text.substr(at, text.find(' ', at) - at));
+    }
+    EXPECT_EQ(names, c.names) << c.archive;
+    EXPECT_EQ(e.Text(), c.err) << c.archive;
+  }
+}
+
+bool HaveTool(const std::string& tool) {
+  return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+int Shell(const std::string& command) {
+  return std::system(("(" + command + ") >/dev/null 2>&1 </dev/null").c_str());
+}
+
+// Where Python's zipfile says the third member's local header starts.
+long ThirdZipHeader(const std::string& archive) {
+  std::FILE* pipe = popen(("python3 -c 'import sys, zipfile; print(zipfile.ZipFile(sys.argv[1])"
+                           ".infolist()[2].header_offset)' " + archive)
+                              .c_str(),
+                          "r");
+  long offset = -1;
+  if (pipe == nullptr) return offset;
+  if (std::fscanf(pipe, "%ld", &offset) != 1) offset = -1;
+  pclose(pipe);
+  return offset;
+}
+
+// Where the header of the member named `name` starts in an ARJ.
+long ArjHeaderOf(const std::string& bytes, const std::string& name) {
+  const std::size_t at = bytes.find(name + std::string(1, '\0'));
+  if (at == std::string::npos) return -1;
+  return static_cast<long>(bytes.rfind("\x60\xea", at));
+}
+
+// 0 when the whole directory was read, with members or none; 1 when the
+// archive cannot be opened; 3 when a damaged header ended the walk after some
+// members, which are printed, with one line on standard error.
+TEST_F(ListCommandTest, ExitStatusSaysHowMuchOfTheDirectoryWasRead) {
+  TempDir::WriteFile("a.txt", "first\n");
+  TempDir::WriteFile("b.txt", "second\n");
+  TempDir::WriteFile("c.txt", "third\n");
+  enum Damage { None, CutInside, Overwritten };
+  struct Case {
+    const char* what;
+    const char* tool;  // nullptr: no tool needed
+    std::string make;  // a shell command, or the archive's bytes when `tool` is nullptr
+    const char* archive;
+    Damage damage;
+    int status;
+    std::size_t lines;
+  } cases[] = {
+      {"zip of three", "zip", "zip -q T.ZIP a.txt b.txt c.txt", "T.ZIP", None, 0, 3},
+      {"empty zip by Python", "python3", "python3 -c 'import zipfile; zipfile.ZipFile(\"T.ZIP\", \"w\").close()'",
+       "T.ZIP", None, 0, 0},
+      {"empty zip left by zip -d", "zip", "zip -q T.ZIP a.txt && zip -q -d T.ZIP a.txt", "T.ZIP", None, 0, 0},
+      {"empty ARC", nullptr, test::ArcArchive({}), "T.ARC", None, 0, 0},
+      {"ARJ of its main header only", nullptr, test::ArjMainHeaderOnly(), "T.ARJ", None, 0, 0},
+      {"arj of three", "arj", "arj a -y T.ARJ a.txt b.txt c.txt", "T.ARJ", None, 0, 3},
+      {"0-byte file", nullptr, "", "T.ZIP", None, 1, 0},
+      {"not an archive", nullptr, "plain text, no archive", "T.ZIP", None, 1, 0},
+      {"no such file", "true", "true", "MISSING.ZIP", None, 1, 0},
+      {"zip cut inside its third header", "zip", "zip -q T.ZIP a.txt b.txt c.txt", "T.ZIP", CutInside, 3, 2},
+      {"zip with garbage for its third header", "zip", "zip -q T.ZIP a.txt b.txt c.txt", "T.ZIP", Overwritten,
+       3, 2},
+      {"arj cut inside its third header", "arj", "arj a -y T.ARJ a.txt b.txt c.txt", "T.ARJ", CutInside, 3, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.tool != nullptr && !HaveTool(c.tool)) {
+      std::printf("skipped, %s is not installed: %s\n", c.tool, c.what);
+      continue;
+    }
+    std::remove("T.ZIP");
+    std::remove("T.ARC");
+    std::remove("T.ARJ");
+    if (c.tool == nullptr) {
+      TempDir::WriteFile(c.archive, c.make);
+    } else {
+      ASSERT_EQ(Shell(c.make), 0);
+    }
+    long third = -1;
+    if (c.damage != None) {
+      std::string bytes = TempDir::ReadFile(c.archive);
+      third = std::string(c.archive).ends_with(".ZIP") ? ThirdZipHeader(c.archive) : ArjHeaderOf(bytes, "c.txt");
+      ASSERT_GT(third, 0);
+      if (c.damage == CutInside) bytes.resize(static_cast<std::size_t>(third) + 10);
+      if (c.damage == Overwritten) bytes.replace(static_cast<std::size_t>(third), 4, "JUNK");
+      TempDir::WriteFile(c.archive, bytes);
+    }
+    CapturedStream o;
+    CapturedStream e;
+    EXPECT_EQ(RunListCommand(c.archive, o.get(), e.get()), c.status);
+    const std::string text = o.Text();
+    EXPECT_EQ(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')), c.lines) << text;
+    std::string expectedErr;
+    if (c.status == 1) expectedErr = std::string("blurby: Unable to open archive ") + c.archive + "\n";
+    if (c.status == 3)
+      expectedErr = std::string("blurby: ") + c.archive + ": damaged archive directory at offset " +
+                    std::to_string(third) + ", listing stopped after 2 members\n";
+    EXPECT_EQ(e.Text(), expectedErr);
+  }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# blurby --list on a ZIP made by zip, and the failure path.
+# blurby --list on ZIPs made by zip: a listing, the failure paths and their
+# exit statuses, and names in UTF-8 and other locales.
 set -u
 BLURBY=$(realpath "${1:?usage: test_list.sh path/to/blurby}")
 command -v zip >/dev/null || { echo "SKIP: zip is not installed"; exit 0; }
@@ -39,6 +40,32 @@ check "unreadable: stderr" "blurby: Unable to open archive bad.zip" "$(cat err.t
 out=$("$BLURBY" --list missing.zip 2>err.txt); rc=$?
 check "missing: exit status" 1 "$rc"
 check "missing: stderr" "blurby: Unable to open archive missing.zip" "$(cat err.txt)"
+
+# An empty archive is a whole directory: nothing printed, status 0.
+zip -q empty.zip a.txt && zip -q -d empty.zip a.txt
+out=$("$BLURBY" --list empty.zip 2>err.txt); rc=$?
+check "empty: exit status" 0 "$rc"
+check "empty: stdout" "" "$out"
+check "empty: stderr" "" "$(cat err.txt)"
+
+# Cut inside its second header: the first member, then where it stopped.
+size_a=$(( 30 + 5 + 6 ))  # a.txt stored: header, name, data (zip -0)
+zip -q -0 -X cut.zip a.txt DOCS/README.TXT
+head -c $(( size_a + 10 )) cut.zip > cut2.zip
+out=$("$BLURBY" --list cut2.zip 2>err.txt); rc=$?
+check "damaged: exit status" 3 "$rc"
+check "damaged: members read so far" "a.txt               6 12/31/99" "$out"
+check "damaged: stderr" "blurby: cut2.zip: damaged archive directory at offset $size_a, listing stopped after 1 members" "$(cat err.txt)"
+
+# Names as the locale takes them: UTF-8 as itself, else bytes of 128 and up as ?.
+printf 'x' > "caf$(printf '\303\251').txt"
+zip -q -X names.zip "caf$(printf '\303\251').txt"
+out=$(LC_ALL=C.UTF-8 "$BLURBY" --list names.zip | awk "{print \$1}")
+check "UTF-8 locale" "caf$(printf '\303\251').txt" "$out"
+out=$(LC_ALL=C LANG= "$BLURBY" --list names.zip | awk "{print \$1}")
+check "C locale" "caf??.txt" "$out"
+out=$(LC_ALL=C LANG= "$BLURBY" --list "caf$(printf '\303\251').zip" 2>&1)
+check "C locale: the archive's name in the message" "blurby: Unable to open archive caf??.zip" "$out"
 
 "$BLURBY" --list >/dev/null 2>&1; rc=$?
 check "no archive given: usage error" 2 "$rc"

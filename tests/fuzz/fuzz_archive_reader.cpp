@@ -11,11 +11,13 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "archives/archive_entries.h"
 #include "archives/archive_reader.h"
 #include "archives/entry_format.h"
 #include "archives/header_rules.h"
+#include "archives/zip_directory.h"
 
 namespace {
 
@@ -51,7 +53,14 @@ void CheckRules(std::string_view bytes) {
     (void)blurby::NextHeaderOffset(type, window, 0);
     (void)blurby::MemberDateOf(type, window);
     (void)blurby::MemberSizesOf(type, window);
+    (void)blurby::HeaderLength(type, window);
+    (void)blurby::IsEndOfDirectory(type, window);
   }
+  // The ZIP records read at the end of an archive, from the same bytes.
+  blurby::ZipEndRecord end;
+  if (blurby::FindZipEndRecord(bytes, 0, end)) (void)blurby::ApplyZip64EndRecord(bytes, end);
+  std::vector<blurby::ZipDirectoryMember> members;
+  if (blurby::ParseZipDirectory(bytes, 0, members) > bytes.size()) __builtin_trap();
 }
 
 }  // namespace

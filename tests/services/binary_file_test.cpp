@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "support/temp_dir.h"
@@ -80,6 +81,37 @@ TEST_F(BinaryFileTest, PositionsAreOneBased) {
   EXPECT_EQ(ReadBytes(handle, buffer).errorCode, 0);
   EXPECT_EQ(buffer, "2345");  // position 13 is byte offset 12
   EXPECT_EQ(CloseHandle(handle), 0);
+}
+
+// Positions are 64-bit: bytes past 2 and 4 GiB of a file with holes are
+// read where they are.
+TEST_F(BinaryFileTest, PositionsPastTwoAndFourGiB) {
+  const std::int64_t far[] = {(1ll << 31) + 5, (1ll << 32) + 7, 5ll << 32};
+  {
+    std::FILE* file = std::fopen("big.bin", "wb");
+    ASSERT_NE(file, nullptr);
+    for (std::int64_t at : far) {
+      ASSERT_EQ(fseeko(file, static_cast<off_t>(at), SEEK_SET), 0);
+      std::fputs("HERE", file);
+    }
+    std::fclose(file);
+  }
+  int handle = 0;
+  ASSERT_EQ(OpenFile("big.bin", 0, 2, handle), 0);
+  EXPECT_EQ(GetFileLength(handle), far[2] + 4);
+  for (std::int64_t at : far) {
+    SeekTo(handle, at + 1);
+    EXPECT_EQ(GetFilePosition(handle), at + 1);
+    std::string buffer(4, ' ');
+    EXPECT_EQ(ReadBytes(handle, buffer).errorCode, 0) << at;
+    EXPECT_EQ(buffer, "HERE") << at;
+    EXPECT_EQ(GetFilePosition(handle), at + 5);
+  }
+  SeekTo(handle, 0);  // no position before the first byte: far past the end
+  std::string buffer(4, '*');
+  EXPECT_EQ(ReadBytes(handle, buffer).bytesRead, 0);
+  EXPECT_EQ(buffer, "****");
+  CloseHandle(handle);
 }
 
 TEST_F(BinaryFileTest, ShortReadKeepsTheBuffersOldBytes) {
