@@ -189,11 +189,12 @@ FileLook LookAt(const std::string& path) {
   look.device = info.st_dev;
   look.inode = info.st_ino;
   look.size = static_cast<std::uint64_t>(info.st_size);
+  look.modifiedNs = static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec;
   return look;
 }
 
 int RemoveIfSame(const std::string& path, const FileLook& expected) {
-  if (!LookAt(path).sameFile(expected)) return dos::kAccessDenied;
+  if (!LookAt(path).unchangedFrom(expected)) return dos::kAccessDenied;
   return RemoveOwnFile(path);
 }
 

@@ -55,13 +55,19 @@ struct FileLook {
   dev_t device = 0;
   ino_t inode = 0;
   std::uint64_t size = 0;
+  std::int64_t modifiedNs = 0;  // last change of its bytes
   bool sameFile(const FileLook& other) const {
     return exists && other.exists && device == other.device && inode == other.inode;
   }
+  // The same file with the same bytes as far as size and time tell.
+  bool unchangedFrom(const FileLook& other) const {
+    return sameFile(other) && size == other.size && modifiedNs == other.modifiedNs;
+  }
 };
 FileLook LookAt(const std::string& path);
-// Removes `path` only when it is still the file `expected` (same inode), so
-// that a file someone else put there meanwhile is never lost. 0, or 5 when it
+// Removes `path` only when it is still the file `expected` (same inode,
+// size and time of change), so that a file someone else put there or wrote
+// meanwhile is never lost. 0, or 5 when it
 // is another file, or the DOS error code.
 int RemoveIfSame(const std::string& path, const FileLook& expected);
 

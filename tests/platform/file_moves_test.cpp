@@ -160,6 +160,13 @@ TEST_F(FileMovesTest, RemoveIfSameRemovesOnlyTheFileLookedAt) {
     EXPECT_NE(RemoveIfSame("FILE_ID.DIZ", first), 0);
     EXPECT_EQ(TempDir::ReadFile("FILE_ID.DIZ"), "put there meanwhile");
   }
+  // The same file written meanwhile stays too.
+  const FileLook before = LookAt("FILE_ID.DIZ");
+  timespec pause{0, 20'000'000};
+  nanosleep(&pause, nullptr);
+  TempDir::WriteFile("FILE_ID.DIZ", "rewritten in place");
+  EXPECT_NE(RemoveIfSame("FILE_ID.DIZ", before), 0);
+  EXPECT_EQ(TempDir::ReadFile("FILE_ID.DIZ"), "rewritten in place");
   EXPECT_EQ(RemoveIfSame("FILE_ID.DIZ", LookAt("FILE_ID.DIZ")), 0);
   EXPECT_FALSE(TempDir::Exists("FILE_ID.DIZ"));
 }
