@@ -357,7 +357,11 @@ bool InsertIntoArchive(const std::string& archive) {
     // The member takes the file's own spelling; a file_id.diz goes in as FILE_ID.DIZ.
     const bool respelled = user.path != description && platform::MoveFileTo(user.path, description) == 0;
     if (respelled) platform::RememberMove(description, user.path);
-    outcome = RunInsert(command, "", user.look.size);
+    // Looked at again just before the archiver starts.
+    const platform::FileLook now = platform::LookAt(respelled ? description : user.path);
+    outcome = now.regular && now.unchangedFrom(user.look)
+                  ? RunInsert(command, "", user.look.size)
+                  : FoundWrong(command, description + std::string(kNotRegular));
     if (respelled) {
       platform::MoveFileTo(description, user.path);
       platform::ForgetMove(description);

@@ -23,6 +23,8 @@ int WriteAll(int fd, std::string_view bytes) {
     const ssize_t wrote = write(fd, bytes.data() + done, bytes.size() - done);
     if (wrote < 0) {
       if (errno == EINTR) continue;
+      // No room, whichever limit said so: the disk, a quota, a file size limit.
+      if (errno == ENOSPC || errno == EDQUOT || errno == EFBIG) return dos::kDiskFull;
       return DosErrorFromErrno(errno, FileCall::Write);
     }
     if (wrote == 0) return dos::kDiskFull;

@@ -3,6 +3,8 @@
 // user's own draft FILE_ID.DIZ. Whatever happens, no file of the user's is
 // lost or changed, and the box says why.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -208,6 +210,49 @@ TEST_F(NeverLoseTest, AnythingButARegularFileIsRefusedBeforeAnythingRuns) {
     EXPECT_EQ(TempDir::ReadFile(scripts_ + "/outside.txt"), "not for any archive\r\n");
     EXPECT_EQ(harness.console().PendingSteps(), 0u);
     ASSERT_TRUE(Sh("rm -rf FILE_ID.DIZ"));
+  }
+}
+
+// F10 when FILE_ID.DIZ cannot be written: the box says why, the editor comes
+// back with the typed lines, and the old file is as it was.
+TEST_F(NeverLoseTest, ASaveThatFailsKeepsTheTypedLinesAndTheOldFile) {
+  struct Case {
+    const char* name;
+    const char* box;
+  };
+  const Case cases[] = {
+      {"a read-only directory", "Unable to write FILE_ID.DIZ - this directory is read-only"},
+      {"a full disk", "Unable to write FILE_ID.DIZ - the disk is full"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir::WriteFile("FILE_ID.DIZ", "the old description\r\n");
+    const bool readOnly = std::string(c.name) == "a read-only directory";
+    rlimit previous{};
+    getrlimit(RLIMIT_FSIZE, &previous);
+    auto* const oldHandler = signal(SIGXFSZ, SIG_IGN);
+    if (readOnly) {
+      TempDir::SetMode(".", 0555);
+    } else {
+      const rlimit tiny{8, previous.rlim_max};  // stands in for a full disk
+      setrlimit(RLIMIT_FSIZE, &tiny);
+    }
+    harness.Type("Typed with care");
+    harness.Keys({keys::F10, keys::Down});
+    harness.Type("second line");
+    harness.Keys({keys::Esc});
+    CreateDescription();
+    setrlimit(RLIMIT_FSIZE, &previous);
+    signal(SIGXFSZ, oldHandler);
+    TempDir::SetMode(".", 0755);
+    EXPECT_EQ(LastMessage(), c.box);
+    // After the box the editor shows the typed line again, ready for more.
+    const platform::VideoMemory* back = LastFrameWith(harness.console(), 8, "second line");
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(FrameText(*back, 7, 7, 15), "Typed with care");
+    EXPECT_EQ(TempDir::ReadFile("FILE_ID.DIZ"), "the old description\r\n");
+    EXPECT_EQ(FilesHere(), std::vector<std::string>{"FILE_ID.DIZ"});
+    EXPECT_EQ(harness.console().PendingSteps(), 0u);
   }
 }
 

@@ -82,7 +82,7 @@ TEST_F(FileWriteTest, AFullDiskLeavesTheOldFileAsItWasAndNothingBeside) {
   const int error = WriteWholeFile("FILE_ID.DIZ", std::string(100, 'x'));
   setrlimit(RLIMIT_FSIZE, &previous);
   signal(SIGXFSZ, oldHandler);
-  EXPECT_NE(error, dos::kSuccess);
+  EXPECT_EQ(error, dos::kDiskFull);
   EXPECT_EQ(TempDir::ReadFile("FILE_ID.DIZ"), "the old description");
   EXPECT_EQ(AllNames(), std::vector<std::string>{"FILE_ID.DIZ"});
 
