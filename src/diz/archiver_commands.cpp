@@ -7,8 +7,8 @@
 #include <optional>
 
 #include "archives/archive_members.h"
+#include "diz/failure_text.h"
 #include "diz/set_aside.h"
-#include "platform/child_process.h"
 #include "platform/dos_error.h"
 #include "platform/dos_files.h"
 #include "platform/file_moves.h"
@@ -29,8 +29,6 @@ namespace {
 constexpr std::string_view kReadOnlyHere = " here is read-only";
 constexpr std::string_view kNotRegular = " is not a regular file";
 constexpr std::string_view kNotConfirmed = "not confirmed in the archive";
-constexpr std::string_view kEncrypted = "the member is encrypted";
-constexpr std::size_t kShortestCause = 24;
 
 std::vector<std::string> DosOptions(const ArchiverCommand& command) {
   const bool arj = command.archiver == ArchiverKind::Arj;
@@ -40,67 +38,6 @@ std::vector<std::string> DosOptions(const ArchiverCommand& command) {
     case ArchiverOperation::Delete: return arj ? std::vector<std::string>{"d", "-i"} : std::vector<std::string>{"-d"};
   }
   return {};
-}
-
-std::string BaseName(std::string_view path) {
-  const std::size_t slash = path.find_last_of('/');
-  return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
-}
-
-// ---- box texts -------------------------------------------------------------
-
-// A name shortened to `room` characters: its start, '~' and its end.
-std::string ShortenedName(const std::string& name, std::size_t room) {
-  constexpr std::size_t kTail = 5;
-  if (name.size() <= room || room < kTail + 2) return name;
-  return name.substr(0, room - kTail - 1) + "~" + name.substr(name.size() - kTail);
-}
-
-// "<before><name><after>: <cause>" in one box line: the cause is cut first
-// (to no less than a readable start), then the name; never the box's words.
-std::string ReasonedText(const std::string& before, const std::string& name, const std::string& after,
-                         std::string cause) {
-  const std::size_t room = static_cast<std::size_t>(kMessageMaxText);
-  const std::size_t fixed = before.size() + after.size() + 2;
-  std::string shownName = name;
-  if (fixed + shownName.size() + cause.size() > room) {
-    const std::size_t causeRoom = room > fixed + shownName.size() ? room - fixed - shownName.size() : 0;
-    if (cause.size() > std::max(causeRoom, kShortestCause)) cause = cause.substr(0, std::max(causeRoom, kShortestCause) - 3) + "...";
-    if (fixed + shownName.size() + cause.size() > room && room > fixed + cause.size()) {
-      shownName = ShortenedName(name, room - fixed - cause.size());
-    }
-  }
-  return before + shownName + after + ": " + cause;
-}
-
-// The line of an archiver's output that says what went wrong: one naming an
-// error or a refusal, else its last line; its banner and totals are skipped.
-std::string ArchiverMessage(std::string_view output) {
-  std::string chosen;
-  std::size_t start = 0;
-  while (start < output.size()) {
-    std::size_t end = output.find_first_of("\r\n", start);
-    if (end == std::string_view::npos) end = output.size();
-    std::string line(TrimBlanks(output.substr(start, end - start)));
-    start = end + 1;
-    if (line.empty()) continue;
-    const std::string capitals = AsciiCapitals(line);
-    const bool banner = capitals.starts_with("ARJ32 ") || capitals.starts_with("PROCESSING ARCHIVE") ||
-                        capitals.starts_with("ARCHIVE CREATED") || capitals.find("FILE(S)") != std::string::npos ||
-                        capitals.starts_with("FOUND ");
-    if (banner) continue;
-    const bool complaint = capitals.find("ERROR") != std::string::npos || capitals.find("WARNING") != std::string::npos ||
-                           capitals.find("CAN'T") != std::string::npos || capitals.find("CANNOT") != std::string::npos ||
-                           capitals.find("SKIP") != std::string::npos || capitals.find("NOT ") != std::string::npos;
-    if (complaint) return line;
-    chosen = line;
-  }
-  return chosen;
-}
-
-bool SpeaksOfPassword(std::string_view output) {
-  return AsciiCapitals(output).find("PASSWORD") != std::string::npos ||
-         AsciiCapitals(output).find("ENCRYPT") != std::string::npos;
 }
 
 void ShowFailure(const ArchiverCommand& command, const CommandOutcome& outcome) {
@@ -286,44 +223,6 @@ std::string ExtractedFileName(std::string_view member) {
   return std::string(cut == std::string_view::npos ? member : member.substr(cut + 1));
 }
 
-std::string FailureCause(const CommandOutcome& outcome) {
-  if (!outcome.cause.empty()) return outcome.cause;
-  const std::string program = BaseName(outcome.program);
-  if (SpeaksOfPassword(outcome.errorOutput)) return std::string(kEncrypted);
-  std::string message = ArchiverMessage(outcome.errorOutput);
-  if (!message.empty()) return message;
-  if (outcome.exitStatus >= 0) return program + " ended with status " + std::to_string(outcome.exitStatus);
-  return program + " was stopped";
-}
-
-std::string FailureText(const ArchiverCommand& command, const CommandOutcome& outcome) {
-  const std::string program = BaseName(outcome.program);
-  const bool interpreter = platform::CommandInterpreter().has_value();
-  switch (outcome.status) {
-    case CommandStatus::NotInstalled:
-      if (interpreter) return "COMSPEC interpreter " + program + " not found - nothing was run";
-      return program + " not found on PATH - please install " + program;
-    case CommandStatus::Refused:
-      return "Cannot pass " + outcome.refusedName + " safely to " + program;
-    case CommandStatus::Succeeded:
-    case CommandStatus::Failed:
-      break;
-  }
-  std::string cause = FailureCause(outcome);
-  if (interpreter && outcome.cause.empty() && outcome.errorOutput.empty()) {
-    cause = "COMSPEC failed with status " + std::to_string(outcome.exitStatus);
-  }
-  switch (command.operation) {
-    case ArchiverOperation::Insert:
-      return ReasonedText(command.fileName + " not inserted into ", command.archive, "", cause);
-    case ArchiverOperation::Extract:
-      return ReasonedText(command.fileName + " not extracted from ", command.archive, "", cause);
-    case ArchiverOperation::Delete:
-      return ReasonedText(command.fileName + " not deleted from ", command.archive, "", cause);
-  }
-  return {};
-}
-
 bool InsertIntoArchive(const std::string& archive) {
   const std::string description(kDescriptionFile);
   const ArchiverCommand command = InsertCommand(ArchiverFor(DefaultExt()), archive);
@@ -429,7 +328,7 @@ bool ExtractFromArchive(const std::string& archive, const std::string& member) {
     // Checked again just before the move: the name must hold what it held.
     const UserFile now = FindUserFile(target);
     const bool unchanged = older.look.exists ? now.look.sameFile(older.look) : !now.look.exists;
-    const std::string place = older.look.exists ? older.path : BaseName(produced);
+    const std::string place = older.look.exists ? older.path : ExtractedFileName(produced);
     const int moved = !unchanged               ? platform::dos::kAccessDenied
                       : older.look.exists ? platform::MoveIntoPlace(produced, place)
                                           : platform::MoveIntoFreePlace(produced, place);

@@ -94,12 +94,7 @@ bool RunsLocalTools(const ArchiverCommand& command);
 CommandOutcome RunCommand(const ArchiverCommand& command);
 CommandOutcome RunCommand(const ArchiverCommand& command, const RunPlace& place);
 
-// The error box text for a command that did not succeed (not for Succeeded):
-// what was not done, and why.
-std::string FailureText(const ArchiverCommand& command, const CommandOutcome& outcome);
-// Why, in the user's words: the program's own finding, the tool missing, the
-// archiver's own message (an encrypted member says so), or its status.
-std::string FailureCause(const CommandOutcome& outcome);
+// The failure boxes' texts: diz/failure_text.h.
 
 // Adds FILE_ID.DIZ of the current directory to the archive (replacing a
 // member of that name in any case) and deletes the file, unless it is

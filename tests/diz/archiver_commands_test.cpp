@@ -1,4 +1,5 @@
 #include "diz/archiver_commands.h"
+#include "diz/failure_text.h"
 
 #include <gtest/gtest.h>
 
