@@ -277,8 +277,10 @@ bool InsertFromDirectory(const std::string& archive, const std::string& director
   const ArchiverCommand command = InsertCommand(ArchiverFor(DefaultExt()), archive);
   OpenMessage("Inserting FILE_ID.DIZ into " + archive);
   const platform::FileLook file = platform::LookAt(directory + "/" + description);
-  const CommandOutcome outcome = file.regular ? RunInsert(command, directory, file.size)
-                                              : FoundWrong(command, description + std::string(kNotRegular));
+  // Only the local tools can be pointed at another directory.
+  const CommandOutcome outcome = !RunsLocalTools(command) ? FoundWrong(command, "no local archiver for it")
+                                 : file.regular           ? RunInsert(command, directory, file.size)
+                                                          : FoundWrong(command, description + std::string(kNotRegular));
   return FinishInsert(command, outcome);
 }
 

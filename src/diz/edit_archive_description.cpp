@@ -119,7 +119,8 @@ void EditArchiveDescription() {
   const std::string& archive = *picked;
   const ArchiverCommand extract =
       ExtractCommand(ArchiverFor(DefaultExt()), archive, std::string(kDescriptionFile));
-  if (RunsLocalTools(extract)) {
+  // Both ends must be able to work in a private directory.
+  if (RunsLocalTools(extract) && RunsLocalTools(InsertCommand(extract.archiver, archive))) {
     EditInPrivateDirectory(archive);
   } else {
     EditInThisDirectory(archive);

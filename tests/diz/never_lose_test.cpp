@@ -151,6 +151,20 @@ TEST_F(NeverLoseTest, EditUnderComspecSetsTheDraftAsideAndPutsItBack) {
   EXPECT_EQ(FilesHere(), (std::vector<std::string>{"FILES.ZIP", "FILE_ID.DIZ"}));
 }
 
+// A DOS-compatible PKZIP on PATH but no PKUNZIP: the insert runs in the
+// current directory, so the edit does too, with the draft set aside.
+TEST_F(NeverLoseTest, EditWithADosInserterWorksInTheDirectoryAndKeepsTheDraft) {
+  PutOnPath("PKZIP", "[ \"$1\" = -U ] && exec zip -q \"$2\" \"$3\"");
+  MakeZip("FILES.ZIP", {Member("FILE_ID.DIZ", "From the archive\r\n")});
+  TempDir::WriteFile("FILE_ID.DIZ", "my draft\r\n");
+  harness.Keys({keys::Enter, keys::End, '!', keys::F10, keys::Space, keys::Space});
+  EditArchiveDescription();
+  EXPECT_EQ(LastMessage(), "FILE_ID.DIZ Updated in FILES.ZIP - Any Key For Menu.");
+  EXPECT_EQ(MemberText("FILES.ZIP", "FILE_ID.DIZ"), Field("From the archive!") + kCrLf);
+  EXPECT_EQ(TempDir::ReadFile("FILE_ID.DIZ"), "my draft\r\n");
+  EXPECT_EQ(FilesHere(), (std::vector<std::string>{"FILES.ZIP", "FILE_ID.DIZ"}));
+}
+
 // ---- read-only and odd files named FILE_ID.DIZ ----------------------------------
 
 TEST_F(NeverLoseTest, AReadOnlyFileIdDizIsNeverChanged) {
