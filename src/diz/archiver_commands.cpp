@@ -1,9 +1,5 @@
 #include "diz/archiver_commands.h"
 
-#include <dirent.h>
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <optional>
 
 #include "archives/archive_members.h"
@@ -13,12 +9,10 @@
 #include "platform/dos_files.h"
 #include "platform/file_moves.h"
 #include "platform/private_dir.h"
-#include "platform/signal_cleanup.h"
 #include "platform/file_write.h"
+#include "platform/signal_cleanup.h"
 #include "services/ascii_text.h"
 #include "services/binary_file.h"
-#include "services/delete_file.h"
-#include "services/keyboard.h"
 #include "shell/default_archive.h"
 #include "shell/message_box.h"
 
@@ -57,19 +51,7 @@ CommandOutcome FoundWrong(const ArchiverCommand& command, std::string cause) {
 // The archive as a tool working elsewhere reaches it: its absolute path, and
 // for a symbolic link the link's target, so that the real archive changes and
 // the link stays.
-std::string ArchivePathFor(const std::string& archive) {
-  if (platform::LookAt(archive).exists) {
-    if (char* real = realpath(archive.c_str(), nullptr)) {
-      std::string path = real;
-      std::free(real);
-      return path;
-    }
-  }
-  char* here = getcwd(nullptr, 0);
-  std::string path = here != nullptr ? std::string(here) + "/" + archive : archive;
-  std::free(here);
-  return path;
-}
+std::string ArchivePathFor(const std::string& archive) { return platform::AbsoluteRealPath(archive); }
 
 // The spelling a name has in the current directory ("" when nothing has it),
 // looked at without following a link.
@@ -81,22 +63,6 @@ UserFile FindUserFile(std::string_view name) {
   const platform::ResolvedName resolved = platform::ResolveFileName(name);
   if (resolved.missingError != 0) return {};
   return {resolved.path, platform::LookAt(resolved.path)};
-}
-
-// The one entry a tool left in `directory`; "" when none or several.
-std::string OnlyEntry(const std::string& directory) {
-  std::string found;
-  int count = 0;
-  if (DIR* listing = opendir(directory.c_str())) {
-    while (const dirent* entry = readdir(listing)) {
-      const std::string_view name(entry->d_name);
-      if (name == "." || name == "..") continue;
-      found = std::string(name);
-      ++count;
-    }
-    closedir(listing);
-  }
-  return count == 1 ? found : std::string();
 }
 
 std::optional<std::vector<ArchiveEntry>> MembersOf(const std::string& path) { return ReadAllMembers(path); }
@@ -292,7 +258,7 @@ std::string ExtractIntoDirectory(const std::string& archive, const std::string& 
   CommandOutcome outcome = RunCommand(command, {directory, archivePath});
   std::string produced;
   if (outcome.succeeded()) {
-    const std::string name = OnlyEntry(directory);
+    const std::string name = platform::OnlyEntryIn(directory);
     produced = name.empty() ? std::string() : directory + "/" + name;
     outcome = produced.empty() ? FoundWrong(command, "no file came out of the archive")
                                : CheckExtracted(command, produced, members);

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
+#include <cstdlib>
 
 #include "platform/dos_error.h"
 
@@ -177,6 +178,36 @@ int MakeDirectoryAt(const std::string& path) {
 int RemoveOwnFile(const std::string& name) {
   if (unlink(name.c_str()) == 0) return dos::kSuccess;
   return DosErrorFromErrno(errno, FileCall::Other);
+}
+
+std::string AbsoluteRealPath(const std::string& name) {
+  struct stat info {};
+  if (lstat(name.c_str(), &info) == 0) {
+    if (char* real = realpath(name.c_str(), nullptr)) {
+      std::string path = real;
+      std::free(real);
+      return path;
+    }
+  }
+  char* here = getcwd(nullptr, 0);
+  std::string path = here != nullptr ? std::string(here) + "/" + name : name;
+  std::free(here);
+  return path;
+}
+
+std::string OnlyEntryIn(const std::string& directory) {
+  std::string found;
+  int count = 0;
+  if (DIR* listing = opendir(directory.c_str())) {
+    while (const dirent* entry = readdir(listing)) {
+      const std::string_view name(entry->d_name);
+      if (name == "." || name == "..") continue;
+      found = std::string(name);
+      ++count;
+    }
+    closedir(listing);
+  }
+  return count == 1 ? found : std::string();
 }
 
 FileLook LookAt(const std::string& path) {

@@ -47,6 +47,14 @@ int MakeDirectoryAt(const std::string& path);
 // Removes a file even when it is read-only (a copy the program made itself).
 int RemoveOwnFile(const std::string& name);
 
+// The absolute path of `name`: for a symbolic link the real path of its
+// target; for a name that does not exist, the current directory's path and
+// the name.
+std::string AbsoluteRealPath(const std::string& name);
+// The one entry of `directory` (what a tool left there); "" when there is
+// none or more than one.
+std::string OnlyEntryIn(const std::string& directory);
+
 // What a name is, looked at without following a link.
 struct FileLook {
   bool exists = false;
