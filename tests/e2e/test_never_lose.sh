@@ -25,6 +25,15 @@ for item in 5 3; do
   menu_timed "FILE_ID.DIZ not extracted from ENC.ZIP: the member is encrypted"
   menu_expect_snapshot "item $item of an encrypted member: back at the menu" "$HOME_SCREEN"
 done
+# Viewing THREE.TXT: a box says it is encrypted, then the menu is back.
+menu_choose 1
+e2e_wait_for "Select file ....." || e2e_finish
+e2e_keys Enter
+e2e_wait_for "Select file to view" || e2e_finish
+e2e_keys Enter
+e2e_wait_for "encrypted" || e2e_finish
+menu_back
+menu_expect_snapshot "viewing an encrypted member: back at the menu" "$HOME_SCREEN"
 e2e_check "encrypted: nothing left" "ENC.ZIP" "$(menu_files)"
 e2e_check "encrypted: no private directory left" "" "$(ls -A "$E2E_HOME/tmp")"
 e2e_keys Escape
