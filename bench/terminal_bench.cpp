@@ -5,7 +5,7 @@
 // The program is the blurby next to this benchmark's directory, or the one
 // named by BLURBY_BINARY. BLURBY_BENCH_PEER adds the same measurements for
 // another full-screen program: its path and arguments separated by '|'
-// (bench/run_all.sh uses a dialog menu of the same eight choices).
+// (bench/run_all.sh uses a whiptail menu of the same eight choices).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <limits.h>

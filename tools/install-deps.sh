@@ -5,7 +5,7 @@ set -euo pipefail
 
 runtime=(libncursesw6 zip unzip arj)
 build=(build-essential cmake pkg-config libncurses-dev)
-testing=(libgtest-dev libgmock-dev libbenchmark-dev tmux arc clang libclang-rt-dev libarchive-tools python3)
+testing=(libgtest-dev libgmock-dev libbenchmark-dev tmux arc clang libclang-rt-dev groff-base man-db libarchive-tools python3)
 
 case "${1:-run}" in
   run) wanted=("${runtime[@]}" "${build[@]}") ;;

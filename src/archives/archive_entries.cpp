@@ -5,6 +5,7 @@
 
 #include "archives/archive_reader.h"
 #include "archives/format_date.h"
+#include "services/name_field.h"
 #include "shell/message_box.h"
 
 namespace blurby {
@@ -17,8 +18,8 @@ ArchiveEntry CurrentEntry() {
   ArchiveEntry entry;
   MemberName name = GetMemberName();
   // The list's 12-character field of the name.
-  entry.FileName = name.text;
-  entry.FileName.resize(kEntryNameWidth, ' ');
+  entry.FileName = NameField(name.stored.empty() ? name.text : name.stored,
+                             static_cast<std::size_t>(kEntryNameWidth));
   entry.StoredName = name.stored;
 
   MemberDate date = GetMemberDate();

@@ -9,7 +9,7 @@ inline constexpr int kEntryNameWidth = 12;
 inline constexpr int kEntryDateWidth = 10;
 
 struct ArchiveEntry {
-  std::string FileName;     // the name as the list's 12-character field shows it
+  std::string FileName;     // the stored name as its 12-character field shows it (NameField)
   std::uint64_t FileSize = 0;  // original (uncompressed) size in bytes
   std::string FileDate;     // "mm/dd/yy" and two spaces
   // The whole stored name as far as its header shows it: the name a caller

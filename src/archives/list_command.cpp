@@ -1,5 +1,6 @@
 #include "archives/list_command.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -7,6 +8,7 @@
 #include "archives/archive_entries.h"
 #include "archives/entry_format.h"
 #include "platform/cp437.h"
+#include "services/name_field.h"
 #include "platform/text_locale.h"
 
 namespace blurby {
@@ -54,6 +56,15 @@ void AppendListLine(std::string& text, std::string_view line, NameCharset charse
   text += '\n';
 }
 
+// The entry's line with its name in the name's own characters rather than
+// the screen's code page: a UTF-8 name prints as itself.
+std::string ListLine(const ArchiveEntry& entry) {
+  const std::string name = ShortenName(entry.StoredName.empty() ? entry.FileName : entry.StoredName);
+  const std::size_t width = static_cast<std::size_t>(kEntryNameWidth);
+  return name + std::string(width - std::min(width, NameLength(name)), ' ') +
+         FormatEntryLine(entry).substr(width);
+}
+
 bool WriteAll(std::FILE* out, const std::string& text) {
   return std::fwrite(text.data(), 1, text.size(), out) == text.size();
 }
@@ -78,7 +89,7 @@ int RunListCommand(std::string_view archiveName, std::FILE* out, std::FILE* err,
   bool written = true;
   // One walk: each line is formatted as its member is read.
   const WalkResult walk = WalkArchiveEntries(archiveName, [&](const ArchiveEntry& entry) {
-    AppendListLine(text, FormatEntryLine(entry), charset);
+    AppendListLine(text, ListLine(entry), charset);
     if (text.size() >= kOutputBlock) {
       written = WriteAll(out, text) && written;
       text.clear();

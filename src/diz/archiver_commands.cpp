@@ -144,7 +144,7 @@ bool FinishInsert(const ArchiverCommand& command, const CommandOutcome& outcome)
     ShowFailure(command, outcome);
     return false;
   }
-  AcknowledgeMessage("FILE_ID.DIZ inserted into " + command.archive + " - Any Key To Continue");
+  AcknowledgeMessage(WithName("FILE_ID.DIZ inserted into ", command.archive, " - Any Key To Continue"));
   return true;
 }
 
@@ -199,7 +199,7 @@ bool InsertIntoArchive(const std::string& archive) {
     ShowFailure(command, FoundWrong(command, description + std::string(kNotRegular)));
     return false;
   }
-  OpenMessage("Inserting FILE_ID.DIZ into " + archive);
+  OpenMessage(WithName("Inserting FILE_ID.DIZ into ", archive));
   CommandOutcome outcome;
   if (RunsLocalTools(command)) {
     // From a copy in a private directory: stored as FILE_ID.DIZ whatever its
@@ -241,7 +241,7 @@ bool InsertIntoArchive(const std::string& archive) {
 bool InsertFromDirectory(const std::string& archive, const std::string& directory) {
   const std::string description(kDescriptionFile);
   const ArchiverCommand command = InsertCommand(ArchiverFor(DefaultExt()), archive);
-  OpenMessage("Inserting FILE_ID.DIZ into " + archive);
+  OpenMessage(WithName("Inserting FILE_ID.DIZ into ", archive));
   const platform::FileLook file = platform::LookAt(directory + "/" + description);
   // Only the local tools can be pointed at another directory.
   const CommandOutcome outcome = !RunsLocalTools(command) ? FoundWrong(command, "no local archiver for it")
@@ -311,7 +311,7 @@ bool ExtractFromArchive(const std::string& archive, const std::string& member) {
   // directory: the older file is set aside until the new one is confirmed.
   const SetAsideFile aside = SetAside(target);
   if (aside.failed) {
-    ShowTimedMessage("Cannot replace " + target + " in this directory");
+    ShowTimedMessage(WithName("Cannot replace ", target, " in this directory"));
     return false;
   }
   const auto members = MembersOf(archive);
@@ -331,7 +331,7 @@ bool ExtractFromArchive(const std::string& archive, const std::string& member) {
 }
 
 DeleteOutcome DeleteFromArchive(const std::string& archive) {
-  OpenMessage("Deleteing FILE_ID.DIZ from " + archive + ".");
+  OpenMessage(WithName("Deleteing FILE_ID.DIZ from ", archive, "."));
   const ArchiverCommand command = DeleteCommand(ArchiverFor(DefaultExt()), archive);
   const bool local = RunsLocalTools(command);
   const std::string archivePath = local ? ArchivePathFor(archive) : archive;

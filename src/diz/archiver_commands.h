@@ -28,6 +28,8 @@
 #include <string_view>
 #include <vector>
 
+#include "services/box_text.h"
+
 namespace blurby {
 
 inline constexpr std::string_view kDescriptionFile = "FILE_ID.DIZ";
@@ -94,7 +96,25 @@ bool RunsLocalTools(const ArchiverCommand& command);
 CommandOutcome RunCommand(const ArchiverCommand& command);
 CommandOutcome RunCommand(const ArchiverCommand& command, const RunPlace& place);
 
+// Whether the command runs as a DOS command line (COMSPEC, or PKZIP, PKUNZIP
+// or ARJ on PATH) rather than with the local tools.
+bool RunsDosCommandLine(const ArchiverCommand& command);
+
+// How the local tool writes an Extract command's member out for viewing:
+// unzip to its standard output, arj into the directory it runs in (the
+// command's archive must then be an absolute path). `problem` is Succeeded
+// when `program` can be run; otherwise NotInstalled, Refused or Failed.
+struct ViewingRun {
+  CommandOutcome problem;
+  std::string program;  // the tool's path
+  std::vector<std::string> args;
+  std::vector<int> goodStatuses{0};
+  bool toStandardOutput = false;
+};
+ViewingRun LocalViewingRun(const ArchiverCommand& command);
+
 // The failure boxes' texts: diz/failure_text.h.
+
 
 // Adds FILE_ID.DIZ of the current directory to the archive (replacing a
 // member of that name in any case) and deletes the file, unless it is

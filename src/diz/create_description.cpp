@@ -36,7 +36,7 @@ void CreateDescription() {
   } while (!SaveDescription(lines));
   const PickedArchive picked = PickArchive();
   if (picked.cancelled) return;  // FILE_ID.DIZ stays for a later insert
-  StatusLine("File selected : " + picked.name + " " + "- Continue (Y/N)");
+  StatusLine(WithName("File selected : ", picked.name, " - Continue (Y/N)"));
   const KeyCode answer = AskContinue();
   StatusLine("");
   // On Y the insert shows its own result; when it fails FILE_ID.DIZ stays.

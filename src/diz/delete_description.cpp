@@ -8,8 +8,8 @@
 
 namespace blurby {
 
-std::string ArchiveGoneText(const std::string& archive) {
-  return "FILE_ID.DIZ deleted - " + archive + " was emptied and is gone - Any Key For Menu.";
+BoxText ArchiveGoneText(const std::string& archive) {
+  return WithName("FILE_ID.DIZ deleted - ", archive, " was emptied and is gone - Any Key For Menu.");
 }
 
 void DeleteDescription() {
@@ -21,7 +21,7 @@ void DeleteDescription() {
     AcknowledgeMessage(ArchiveGoneText(*archive));
     return;
   }
-  AcknowledgeMessage("FILE_ID.DIZ deleted from " + *archive + " - Any Key For Menu.");
+  AcknowledgeMessage(WithName("FILE_ID.DIZ deleted from ", *archive, " - Any Key For Menu."));
 }
 
 }  // namespace blurby

@@ -23,7 +23,7 @@ namespace {
 constexpr std::string_view kInsertFolder = "insert";
 
 void UpdatedBox(const std::string& archive) {
-  AcknowledgeMessage(std::string(kDescriptionFile) + " Updated in " + archive + " - Any Key For Menu.");
+  AcknowledgeMessage(WithName(std::string(kDescriptionFile) + " Updated in ", archive, " - Any Key For Menu."));
 }
 
 // Tells the user, before the editor opens, that the archive's text is

@@ -10,7 +10,7 @@ void ExtractDescription() {
   const auto archive = PickDescribedArchive({"FILE_ID.DIZ Doesn't exist in this archive."});
   if (!archive) return;
   if (!ExtractFromArchive(*archive, std::string(kDescriptionFile))) return;  // its error box has been shown
-  AcknowledgeMessage("FILE_ID.DIZ Extracted from " + *archive + " - Any Key For Menu.");
+  AcknowledgeMessage(WithName("FILE_ID.DIZ Extracted from ", *archive, " - Any Key For Menu."));
 }
 
 }  // namespace blurby

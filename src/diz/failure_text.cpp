@@ -18,33 +18,16 @@ std::string BaseName(std::string_view path) {
   return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
 }
 
-// ---- box texts -------------------------------------------------------------
-
-// A name shortened to `room` characters: its start, '~' and its end.
-std::string ShortenedName(const std::string& name, std::size_t room) {
-  constexpr std::size_t kTail = 5;
-  if (name.size() <= room || room < kTail + 2) return name;
-  return name.substr(0, room - kTail - 1) + "~" + name.substr(name.size() - kTail);
-}
-
-// "<before><name><after>: <cause>" in one box line. The name is shortened
-// first, to no less than a list field's 12 characters; then an archiver's
-// message (not the box's own words) is cut; then the name once more.
-std::string ReasonedText(const std::string& before, const std::string& name, const std::string& after,
-                         std::string cause, bool causeMayBeCut) {
+// An archiver's message cut so that the box keeps its own words whole once
+// the names in it have given way (to a list field's 12 characters each).
+std::string FittedMessage(std::string message, std::size_t words, std::initializer_list<std::string_view> names) {
   constexpr std::size_t kNameField = 12;
-  constexpr std::size_t kShortestName = 7;
-  const std::size_t room = static_cast<std::size_t>(kMessageMaxText);
-  const std::size_t fixed = before.size() + after.size() + 2;
-  auto roomForName = [&] { return room > fixed + cause.size() ? room - fixed - cause.size() : 0; };
-  std::string shown = name;
-  if (fixed + shown.size() + cause.size() > room) shown = ShortenedName(name, std::max(roomForName(), kNameField));
-  if (causeMayBeCut && fixed + shown.size() + cause.size() > room) {
-    const std::size_t causeRoom = std::max(room - std::min(room, fixed + shown.size()), kShortestCause);
-    if (cause.size() > causeRoom) cause = cause.substr(0, causeRoom - 3) + "...";
-  }
-  if (fixed + shown.size() + cause.size() > room) shown = ShortenedName(name, std::max(roomForName(), kShortestName));
-  return before + shown + after + ": " + cause;
+  std::size_t least = words;
+  for (std::string_view name : names) least += std::min(name.size(), kNameField);
+  const std::size_t room = std::max(static_cast<std::size_t>(kMessageMaxText) - std::min<std::size_t>(least, kMessageMaxText),
+                                    kShortestCause);
+  if (message.size() > room) message = message.substr(0, room - 3) + "...";
+  return message;
 }
 
 // The line of an archiver's output that says what went wrong: one naming an
@@ -89,34 +72,34 @@ std::string FailureCause(const CommandOutcome& outcome) {
   return program + " was stopped";
 }
 
-std::string FailureText(const ArchiverCommand& command, const CommandOutcome& outcome) {
+BoxText FailureText(const ArchiverCommand& command, const CommandOutcome& outcome) {
   const std::string program = BaseName(outcome.program);
   const bool interpreter = platform::CommandInterpreter().has_value();
   switch (outcome.status) {
     case CommandStatus::NotInstalled:
-      if (interpreter) return "COMSPEC interpreter " + program + " not found - nothing was run";
-      return program + " not found on PATH - please install " + program;
+      if (interpreter) return BoxText().Words("COMSPEC interpreter ").Name(program).Words(" not found - nothing was run");
+      return BoxText().Name(program).Words(" not found on PATH - please install ").Name(program);
     case CommandStatus::Refused:
-      return "Cannot pass " + outcome.refusedName + " safely to " + program;
+      return BoxText().Words("Cannot pass ").Name(outcome.refusedName).Words(" safely to ").Name(program);
     case CommandStatus::Succeeded:
     case CommandStatus::Failed:
       break;
   }
   std::string cause = FailureCause(outcome);
-  // The program's own findings are the box's words; an archiver's are not.
-  const bool ownWords = !outcome.cause.empty() || SpeaksOfPassword(outcome.errorOutput);
   if (interpreter && outcome.cause.empty() && outcome.errorOutput.empty()) {
     cause = "COMSPEC failed with status " + std::to_string(outcome.exitStatus);
   }
+  std::string_view what;
   switch (command.operation) {
-    case ArchiverOperation::Insert:
-      return ReasonedText(command.fileName + " not inserted into ", command.archive, "", cause, !ownWords);
-    case ArchiverOperation::Extract:
-      return ReasonedText(command.fileName + " not extracted from ", command.archive, "", cause, !ownWords);
-    case ArchiverOperation::Delete:
-      return ReasonedText(command.fileName + " not deleted from ", command.archive, "", cause, !ownWords);
+    case ArchiverOperation::Insert: what = " not inserted into "; break;
+    case ArchiverOperation::Extract: what = " not extracted from "; break;
+    case ArchiverOperation::Delete: what = " not deleted from "; break;
   }
-  return {};
+  // The program's own findings are the box's words; an archiver's message
+  // is cut to what room the names leave.
+  const bool ownWords = !outcome.cause.empty() || SpeaksOfPassword(outcome.errorOutput);
+  if (!ownWords) cause = FittedMessage(cause, what.size() + 2, {command.fileName, command.archive});
+  return BoxText().Name(command.fileName).Words(what).Name(command.archive).Words(": " + cause);
 }
 
 }  // namespace blurby

@@ -17,7 +17,7 @@ void InsertDescription() {
   const PickedArchive archive = PickArchive();
   if (archive.cancelled) return;
   if (!InsertIntoArchive(archive.name)) return;  // its error box has been shown
-  AcknowledgeMessage(description + " Inserted into " + archive.name + " - Any Key For Menu.");
+  AcknowledgeMessage(WithName(description + " Inserted into ", archive.name, " - Any Key For Menu."));
 }
 
 }  // namespace blurby

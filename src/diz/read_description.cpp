@@ -32,9 +32,9 @@ class LineCollector {
       }
       if (ch == kEndOfText) {
         ended_ = true;
-      } else if (ch == kCarriageReturn) {
+      } else if (ch == kCarriageReturn || ch == kLineFeed) {
         ++line_;
-        skipLineFeed_ = true;
+        skipLineFeed_ = ch == kCarriageReturn;
       } else {
         std::string& line = LineAt(lines_, line_);
         if (line.size() < kWidth) {

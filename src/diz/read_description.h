@@ -6,9 +6,8 @@
 
 namespace blurby {
 
-// The first `count` lines (at most 8) of `text`: a carriage return ends a
-// line and a line feed right after it is skipped; a line feed elsewhere is an
-// ordinary character; a ^Z ends the text. Leading and trailing spaces are
+// The first `count` lines (at most 8) of `text`: CR LF, a lone CR and a lone
+// LF each end a line; a ^Z ends the text. Leading and trailing spaces are
 // kept; a line longer than 45 characters keeps its first 45, so that it fits
 // its field. Lines the text does not reach stay empty.
 DescriptionLines DescriptionFromText(std::string_view text, int count);

@@ -315,4 +315,46 @@ CommandOutcome RunCommand(const ArchiverCommand& command, const RunPlace& place)
   return outcome;
 }
 
+// ---- writing a member out for viewing -------------------------------------
+
+bool RunsDosCommandLine(const ArchiverCommand& command) {
+  return platform::CommandInterpreter().has_value() || platform::FindOnPath(DosProgram(command)).has_value();
+}
+
+ViewingRun LocalViewingRun(const ArchiverCommand& command) {
+  ViewingRun run;
+  const std::string tool(LocalTool(command));
+  run.problem.program = tool;
+  const auto toolPath = platform::FindOnPath(tool);
+  if (!toolPath) {
+    run.problem.status = CommandStatus::NotInstalled;
+    return run;
+  }
+  run.program = *toolPath;
+  if (command.archiver == ArchiverKind::Arj) {
+    ToolPlan plan = ArjPlan(command);
+    if (!plan.unsafeName.empty()) {
+      run.problem = Refusal(tool, plan.unsafeName);
+      return run;
+    }
+    run.args = std::move(plan.runs.front().args);
+  } else {
+    const std::string archive = UnzipArchiveName(command.archive);
+    if (archive.empty()) {
+      run.problem = Refusal(tool, command.archive);
+      return run;
+    }
+    // One member exactly as stored: with -C, letter-case twins would come
+    // out one after the other.
+    const std::vector<std::string> stored = StoredSpellings(command.archive, command.fileName);
+    const bool exact = std::find(stored.begin(), stored.end(), command.fileName) != stored.end();
+    const std::string member = exact || stored.empty() ? command.fileName : stored.front();
+    run.args = {"-p", "-qq", archive, UnzipMemberPattern(member)};
+    run.goodStatuses = {0, 1};
+    run.toStandardOutput = true;
+  }
+  run.problem.status = CommandStatus::Succeeded;
+  return run;
+}
+
 }  // namespace blurby

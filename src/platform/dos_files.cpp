@@ -241,6 +241,24 @@ OpenResult OpenFileHandle(std::string_view name, int access, int share) {
   return result;
 }
 
+OpenResult AdoptFileHandle(int fd) {
+  OpenResult result;
+  struct stat st;
+  const std::optional<std::size_t> slot = FreeSlot();
+  if (!slot || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    result.error = slot ? dos::kAccessDenied : dos::kTooManyOpenFiles;
+    return result;
+  }
+  OpenFileEntry entry;
+  entry.fd = fd;
+  entry.device = st.st_dev;
+  entry.inode = st.st_ino;
+  HandleTable()[*slot] = std::move(entry);
+  result.handle = kFirstFileHandle + static_cast<int>(*slot);
+  return result;
+}
+
 ReadResult ReadFileHandle(int handle, char* destination, std::size_t count) {
   OpenFileEntry* entry = EntryFor(handle);
   if (entry == nullptr) return {0, dos::kInvalidHandle};

@@ -47,6 +47,9 @@ struct OpenResult {
   int error = 0;
 };
 OpenResult OpenFileHandle(std::string_view name, int access, int share);
+// Gives an already open regular file a handle of this layer (for reading
+// only, compatibility mode); the handle owns `fd` from then on, also on failure.
+OpenResult AdoptFileHandle(int fd);
 
 struct ReadResult {
   std::size_t bytes = 0;

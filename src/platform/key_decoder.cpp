@@ -9,6 +9,10 @@ namespace blurby::platform {
 
 namespace {
 constexpr unsigned char kEsc = 0x1B;
+// On a terminal these mean interrupt and suspend: Ctrl+C backs out as Esc
+// does, Ctrl+Z stops the program as a job of the shell.
+constexpr unsigned char kCtrlC = 0x03;
+constexpr unsigned char kCtrlZ = 0x1A;
 // A sequence longer than this is no key; it is dropped rather than buffered
 // without end.
 constexpr std::size_t kMaxSequence = 256;
@@ -20,6 +24,7 @@ KeyPress Extended(std::uint8_t scanCode) { return {0, scanCode}; }
 DecodedKey Key(KeyPress key, std::size_t length) { return {DecodedKey::Kind::kKey, key, length}; }
 DecodedKey Ignored(std::size_t length) { return {DecodedKey::Kind::kIgnored, {}, length}; }
 DecodedKey NeedMore() { return {DecodedKey::Kind::kNeedMore, {}, 0}; }
+DecodedKey Suspend() { return {DecodedKey::Kind::kSuspend, {}, 1}; }
 
 unsigned char ByteAt(std::string_view text, std::size_t i) { return static_cast<unsigned char>(text[i]); }
 
@@ -278,6 +283,8 @@ DecodedKey KeyDecoder::Decode(std::string_view input, bool moreMayFollow) const 
   if (b == '\r' || b == '\n') return Key(Char('\r'), 1);
   if (b == 127 || b == 8) return Key(Char(8), 1);
   if (b == 0) return Key(Extended(3), 1);  // Ctrl+Space / Ctrl+2
+  if (b == kCtrlC) return Key(Char(kEsc), 1);
+  if (b == kCtrlZ) return Suspend();
   if (b < 0x80) return Key(Char(b), 1);
   return DecodeNonAscii(input, moreMayFollow);
 }
@@ -315,6 +322,10 @@ DecodedKey KeyDecoder::DecodeEscape(std::string_view input, bool moreMayFollow) 
     }
     return Key(Char(kEsc), 1);
   }
+  // Esc and a digit at once (what Alt+digit sends) is a function key, for
+  // terminals that keep F1 and F10 for their own menus: Esc 1 is F1, Esc 0 F10.
+  if (second >= '1' && second <= '9') return Key(Extended(static_cast<std::uint8_t>(scan::F1 + (second - '1'))), 2);
+  if (second == '0') return Key(Extended(scan::F10), 2);
   if (auto alt = AltKey(second)) return Key(*alt, 2);
   // Esc followed by something Alt does not make a key with: Esc, then that.
   return Key(Char(kEsc), 1);
@@ -352,6 +363,10 @@ std::optional<KeyPress> KeyQueue::Next(bool inputQuiet) {
     if (decoded.kind == DecodedKey::Kind::kNeedMore) return std::nullopt;
     pending_.erase(0, decoded.length);
     if (decoded.kind == DecodedKey::Kind::kKey) return decoded.key;
+    if (decoded.kind == DecodedKey::Kind::kSuspend) {
+      suspend_ = true;
+      return std::nullopt;
+    }
   }
   return std::nullopt;
 }

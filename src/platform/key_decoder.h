@@ -43,6 +43,7 @@ enum class KeyModifier { kNone, kShift, kAlt, kCtrl };
 KeyPress ModifiedKey(std::uint8_t plainScan, KeyModifier modifier);
 // Alt held with an ordinary key typed after Esc: the scan code of that key's
 // place on a PC keyboard (Alt+C 46, Alt+R 19, Alt+1 120, ...), if it has one.
+// The decoder reads Esc and a digit as a function key instead (Esc 1 is F1).
 std::optional<KeyPress> AltKey(unsigned char typed);
 
 // What the bytes at the front of the input make.
@@ -51,6 +52,7 @@ struct DecodedKey {
     kKey,       // a key, `length` bytes long
     kIgnored,   // `length` bytes that make no key (a sequence we do not use)
     kNeedMore,  // the start of a sequence; wait for more input
+    kSuspend,   // Ctrl+Z, `length` bytes: stop the program as a shell job
   };
   Kind kind = Kind::kNeedMore;
   KeyPress key;
@@ -99,10 +101,13 @@ class KeyQueue {
   // one that has not arrived in full.
   bool HasPendingBytes() const { return !pending_.empty(); }
   void Clear() { pending_.clear(); }
+  // Next stops at a Ctrl+Z and gives no key for it; this says so, once.
+  bool TakeSuspend() { return std::exchange(suspend_, false); }
 
  private:
   KeyDecoder decoder_;
   std::string pending_;
+  bool suspend_ = false;
 };
 
 }  // namespace blurby::platform

@@ -5,6 +5,7 @@ namespace blurby::platform {
 namespace {
 constexpr int kPcColours = 16;
 constexpr int kBackgrounds = 8;
+constexpr int kRed = 4;  // PC colour number
 
 // Colour pairs needed for every visible combination of 16 foregrounds on 8
 // backgrounds (a foreground equal to its background only needs its background).
@@ -25,13 +26,14 @@ ColourPlan MonochromePlan() {
     CellLook& look = plan.looks[static_cast<std::size_t>(attr)];
     look.bold = (fg & 8) != 0;
     look.blink = (attr & 128) != 0;
-    // Black and blue backgrounds read as dark; every other one as light.
-    look.reverse = bg > 1;
+    look.reverse = bg == kRed;
     look.blank = fg == bg;
   }
   return plan;
 }
 }  // namespace
+
+bool NoColourRequested(const char* noColor) { return noColor != nullptr && *noColor != '\0'; }
 
 short CursesColour(int pcColour) {
   static constexpr short kCurses[8] = {0, 4, 2, 6, 1, 5, 3, 7};

@@ -6,16 +6,20 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <array>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/cp437.h"
 #include "platform/cp437_fallback.h"
+#include "platform/job_control.h"
 #include "platform/key_decoder.h"
 #include "platform/terminal_colours.h"
 #include "platform/terminal_safety.h"
@@ -39,12 +43,15 @@ constexpr int kDefaultEscapeDelayMs = 80;
 // (as after an archiver ran and the screen was painted anew) would leave the
 // picture at the old size until the next key.
 constexpr int kResizeCheckMs = 200;
-// xterm: send Alt+key as Esc + key instead of setting the eighth bit.
+// xterm: send Alt+key as Esc + key instead of setting the eighth bit. The
+// terminal's own setting is saved first and put back, not switched off, so a
+// user who had it on keeps it; terminals without these ignore them.
+constexpr const char* kMetaSendsEscapeSave = "\033[?1036s";
 constexpr const char* kMetaSendsEscapeOn = "\033[?1036h";
-constexpr const char* kMetaSendsEscapeOff = "\033[?1036l";
+constexpr const char* kMetaSendsEscapeRestore = "\033[?1036r";
 constexpr std::string_view kTooSmall =
-    "BLURBY needs a terminal of at least 80 x 25 - please enlarge this window";
-constexpr std::string_view kTooSmallShort = "BLURBY needs 80 x 25 - enlarge this window";
+    "BLURBY needs a terminal of at least 80 x 24 - please enlarge this window";
+constexpr std::string_view kTooSmallShort = "BLURBY needs 80 x 24 - enlarge this window";
 // Cursor styles of the set-cursor-style capability (DECSCUSR).
 constexpr int kStyleDefault = 0;
 constexpr int kStyleBlinkingBlock = 1;
@@ -96,6 +103,16 @@ void SendControl(const char* text) {
   std::fflush(stdout);
 }
 
+// Writes all of `bytes` to the terminal, past interruptions.
+void WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
 int EscapeDelayMs() {
   const char* value = std::getenv("ESCDELAY");
   if (!value || !*value) return kDefaultEscapeDelayMs;
@@ -130,6 +147,21 @@ struct TerminalConsole::State {
   const char* setCursorStyle = nullptr;
   bool alternateScreen = false;
   bool inputLost = false;
+  bool childRunning = false;     // between BeginChildProgram and EndChildProgram
+  bool suspendDeferred = false;  // Ctrl+Z while it ran: stop once it has ended
+
+  // Small updates go out as our own bytes (see SendChangesDirectly).
+  struct DirectOutput {
+    const char* moveTo = nullptr;      // cup
+    const char* home = nullptr;        // home, shorter than cup to the first cell
+    const char* foreground = nullptr;  // setaf
+    const char* background = nullptr;  // setab
+    const char* normal = nullptr;      // sgr0
+    const char* eraseChars = nullptr;  // ech, only where erasing keeps the background (bce)
+  } direct;
+  bool directUsable = false;
+  int cursesRow = -1;  // where curses left the cursor after its last refresh
+  int cursesCol = -1;
 
   bool Start(std::string& error);
   void Stop();
@@ -137,7 +169,11 @@ struct TerminalConsole::State {
   void DrawCell(int row, int col, const Cell& cell);
   void PlaceCursor(const CursorState& cursor);
   void ShowNotice();
+  bool SendChangesDirectly(const VideoMemory& video);
+  void AppendColours(std::string& out, const CellLook& look, short& foreground, short& background) const;
   void OnResize();
+  void Suspend();
+  void OnJobSignals();
   int ReadInput(int timeoutMs);
   bool Deliverable(KeyPress key) const { return !tooSmall || (key.ch == 27); }
 };
@@ -158,8 +194,10 @@ bool TerminalConsole::State::Start(std::string& error) {
     return false;
   }
   ArmTerminalRestore(fileno(stdout), STDIN_FILENO, shellModes);
+  ArmJobControl();
   screen = newterm(nullptr, stdout, stdin);
   if (screen == nullptr) {
+    DisarmJobControl();
     DisarmTerminalRestore();
     error = std::string("cannot use the terminal type \"") + term + "\" (no terminfo description for it)";
     return false;
@@ -179,7 +217,7 @@ bool TerminalConsole::State::Start(std::string& error) {
   scrollok(stdscr, FALSE);
   leaveok(stdscr, FALSE);
 
-  if (has_colors() && start_color() == OK) {
+  if (!NoColourRequested(std::getenv("NO_COLOR")) && has_colors() && start_color() == OK) {
     plan = PlanColours(COLORS, COLOR_PAIRS);
   } else {
     plan = PlanColours(0, 0);
@@ -204,13 +242,23 @@ bool TerminalConsole::State::Start(std::string& error) {
 
   setCursorStyle = Capability("Ss");
   alternateScreen = Capability("smcup") != nullptr;
-  tooSmall = LINES < kScreenRows || COLS < kScreenCols;
+  tooSmall = LINES < kShownRows || COLS < kScreenCols;
+  SendControl(kMetaSendsEscapeSave);
   SendControl(kMetaSendsEscapeOn);
+
+  direct.moveTo = Capability("cup");
+  direct.home = Capability("home");
+  direct.foreground = Capability("setaf");
+  direct.background = Capability("setab");
+  direct.normal = Capability("sgr0");
+  if (tigetflag(const_cast<char*>("bce")) > 0) direct.eraseChars = Capability("ech");
+  directUsable = utf8 && plan.colour && direct.foreground && direct.background && direct.normal &&
+                 !std::strchr(direct.normal, '$');  // padding needs tputs
 
   // What a signal handler writes to give the terminal back in one go.
   std::string restore;
   if (setCursorStyle) restore += WithoutPadding(tiparm(setCursorStyle, kStyleDefault));
-  restore += kMetaSendsEscapeOff;
+  restore += kMetaSendsEscapeRestore;
   restore += WithoutPadding(Capability("sgr0"));
   restore += WithoutPadding(Capability("cnorm"));
   restore += WithoutPadding(Capability("rmcup"));
@@ -223,6 +271,7 @@ bool TerminalConsole::State::Start(std::string& error) {
 void TerminalConsole::State::Stop() {
   if (!open) return;
   open = false;
+  DisarmJobControl();
   DisarmTerminalRestore();
   if (ready) {
     ready = false;
@@ -232,7 +281,7 @@ void TerminalConsole::State::Stop() {
       wrefresh(stdscr);
     }
     if (setCursorStyle && cursorStyleUsed) SendControl(tiparm(setCursorStyle, kStyleDefault));
-    SendControl(kMetaSendsEscapeOff);
+    SendControl(kMetaSendsEscapeRestore);
     curs_set(1);
   }
   endwin();
@@ -281,18 +330,93 @@ void TerminalConsole::State::PlaceCursor(const CursorState& cursor) {
   }
   if (visibility == 0 && !cursorHideable) {
     // A terminal that cannot hide its cursor gets it out of the way.
-    wmove(stdscr, kScreenRows - 1, kScreenCols - 1);
+    wmove(stdscr, kShownRows - 1, kScreenCols - 1);
     return;
   }
-  const int row = std::clamp(cursor.row, 1, kScreenRows) - 1;
+  const int row = std::clamp(cursor.row, 1, kShownRows) - 1;
   const int col = std::clamp(cursor.col, 1, kScreenCols) - 1;
   wmove(stdscr, row, col);
+}
+
+void TerminalConsole::State::AppendColours(std::string& out, const CellLook& look, short& foreground,
+                                           short& background) const {
+  const ColourPair& colours = plan.pairs[static_cast<std::size_t>(look.pair - 1)];
+  if (colours.foreground != foreground) {
+    out += WithoutPadding(tiparm(direct.foreground, colours.foreground));
+    foreground = colours.foreground;
+  }
+  if (colours.background != background) {
+    out += WithoutPadding(tiparm(direct.background, colours.background));
+    background = colours.background;
+  }
+}
+
+// A moved highlight or a changed field is a few runs of cells. Curses sends
+// them with a separate code per colour, every space written out, and ends each
+// refresh by resetting the colours in 30 bytes. For runs of one-column glyphs
+// in plain colours this sends the runs itself: a move, the colours where they
+// change, the text, trailing spaces as one erase where the terminal erases in
+// the current colour; then the reset and the move back to where curses left
+// the cursor. Curses's picture of the terminal is then brought up to date, so
+// its refresh afterwards finds nothing to send. False, with nothing sent,
+// for anything else (bold, blinking or reverse looks, line-drawing stand-ins,
+// the last cell, whose writing may scroll): curses sends that.
+bool TerminalConsole::State::SendChangesDirectly(const VideoMemory& video) {
+  if (!directUsable || cursesRow < 0 || cursesCol < 0) return false;
+  constexpr int kShortestErase = 6;  // fewer spaces cost less than the erase code
+  std::string out;
+  short foreground = -1;  // unknown: the first run sets both
+  short background = -1;
+  for (int row = 1; row <= kShownRows; ++row) {
+    int col = 1;
+    while (col <= kScreenCols) {
+      if (*video.CellAt(row, col) == *shown.CellAt(row, col)) {
+        ++col;
+        continue;
+      }
+      int end = col;
+      while (end <= kScreenCols && *video.CellAt(row, end) != *shown.CellAt(row, end)) ++end;
+      if (row == kShownRows && end > kScreenCols) return false;
+      // Spaces at the run's end, in the colours of its last cell.
+      int spaces = 0;
+      while (end - spaces - 1 >= col) {
+        const Cell& cell = *video.CellAt(row, end - spaces - 1);
+        const CellLook& look = plan.looks[cell.attr];
+        const bool space = look.blank || cell.ch == ' ';
+        if (!space || cell.attr != video.CellAt(row, end - 1)->attr) break;
+        ++spaces;
+      }
+      if (!direct.eraseChars || spaces < kShortestErase) spaces = 0;
+      out += WithoutPadding(tiparm(direct.moveTo, row - 1, col - 1));
+      for (int at = col; at < end; ++at) {
+        const Cell& cell = *video.CellAt(row, at);
+        const CellLook& look = plan.looks[cell.attr];
+        const std::uint8_t ch = look.blank ? std::uint8_t{' '} : cell.ch;
+        if (look.bold || look.blink || look.reverse || look.pair <= 0 || !glyphFits[ch]) return false;
+        AppendColours(out, look, foreground, background);
+        if (at < end - spaces) AppendUtf8(out, static_cast<char32_t>(glyph[ch]));
+      }
+      if (spaces > 0) out += WithoutPadding(tiparm(direct.eraseChars, spaces));
+      col = end;
+    }
+  }
+  if (out.empty()) return true;
+  out += WithoutPadding(direct.normal);
+  if (cursesRow == 0 && cursesCol == 0 && direct.home) {
+    out += WithoutPadding(direct.home);
+  } else {
+    out += WithoutPadding(tiparm(direct.moveTo, cursesRow, cursesCol));
+  }
+  std::fflush(stdout);
+  WriteAll(fileno(stdout), out);
+  return true;
 }
 
 void TerminalConsole::State::Draw(const VideoMemory& video) {
   const bool everything = fullRepaint || !haveShown;
   if (everything) werase(stdscr);
-  for (int row = 1; row <= kScreenRows; ++row) {
+  const bool sentDirectly = !everything && SendChangesDirectly(video);
+  for (int row = 1; row <= kShownRows; ++row) {
     for (int col = 1; col <= kScreenCols; ++col) {
       const Cell& cell = *video.CellAt(row, col);
       if (everything || cell != *shown.CellAt(row, col)) DrawCell(row - 1, col - 1, cell);
@@ -301,10 +425,14 @@ void TerminalConsole::State::Draw(const VideoMemory& video) {
   if (&shown != &video) shown = video;
   haveShown = true;
   noticeShown = false;
+  // The terminal already shows these cells: curses is told so, and its
+  // refresh finds only the cursor left to place.
+  if (sentDirectly) copywin(stdscr, curscr, 0, 0, 0, 0, kShownRows - 1, kScreenCols - 1, FALSE);
   if (fullRepaint) clearok(curscr, TRUE);
   fullRepaint = false;
   PlaceCursor(video.cursor);
   wrefresh(stdscr);
+  getyx(stdscr, cursesRow, cursesCol);
 }
 
 void TerminalConsole::State::ShowNotice() {
@@ -320,12 +448,55 @@ void TerminalConsole::State::ShowNotice() {
 }
 
 void TerminalConsole::State::OnResize() {
-  tooSmall = LINES < kScreenRows || COLS < kScreenCols;
+  tooSmall = LINES < kShownRows || COLS < kScreenCols;
   fullRepaint = true;
   if (tooSmall) {
     ShowNotice();
   } else if (haveShown) {
     Draw(shown);
+  }
+}
+
+// Ctrl+Z, or a SIGTSTP from outside: the terminal goes back to the modes it
+// was found in (as at exit), the program stops as a shell job, and `fg`
+// brings back the whole picture in the program's modes.
+void TerminalConsole::State::Suspend() {
+  if (!ready || !CanStopAsJob()) return;
+  if (childRunning) {
+    suspendDeferred = true;
+    return;
+  }
+  if (setCursorStyle && cursorStyleUsed) SendControl(tiparm(setCursorStyle, kStyleDefault));
+  SendControl(kMetaSendsEscapeRestore);
+  endwin();  // the shell's modes, the normal screen, a visible cursor
+  std::fflush(stdout);
+  StopAsJob();
+  SendControl(kMetaSendsEscapeSave);
+  SendControl(kMetaSendsEscapeOn);
+  cursorStyle = -1;
+  // The first refresh after endwin puts curses back: raw mode, the
+  // alternate screen, the cursor as it was; the size is read anew.
+  wrefresh(stdscr);
+  OnResize();
+}
+
+void TerminalConsole::State::OnJobSignals() {
+  if (!ready) return;
+  if (TakeStopRequest()) Suspend();
+  if (TakeContinued()) {
+    // Stopped from outside (SIGSTOP) and continued: whoever had the terminal
+    // meanwhile may have changed its modes and drawn over the picture.
+    reset_prog_mode();
+    SendControl(kMetaSendsEscapeOn);
+    curs_set(1);  // curses skips a visibility it believes is already set
+    cursorVisibility = -1;
+    cursorStyle = -1;
+    fullRepaint = true;
+    if (tooSmall) {
+      ShowNotice();
+    } else if (haveShown) {
+      Draw(shown);
+    }
   }
 }
 
@@ -360,6 +531,7 @@ void TerminalConsole::Close() { state_->Stop(); }
 void TerminalConsole::Present(const VideoMemory& video) {
   State& s = *state_;
   if (!s.open) return;
+  s.OnJobSignals();
   if (s.tooSmall) {
     s.shown = video;  // shown once the terminal is large enough
     s.haveShown = true;
@@ -377,8 +549,13 @@ std::optional<KeyPress> TerminalConsole::ReadKey(bool block) {
     return std::nullopt;
   }
   for (;;) {
+    s.OnJobSignals();
     if (auto key = s.keys.Next(false)) {
       if (s.Deliverable(*key)) return key;
+      continue;
+    }
+    if (s.keys.TakeSuspend()) {
+      s.Suspend();
       continue;
     }
     const bool partial = s.keys.HasPendingBytes();
@@ -386,6 +563,7 @@ std::optional<KeyPress> TerminalConsole::ReadKey(bool block) {
     if (c == ERR) {
       if (partial) {
         if (auto key = s.keys.Next(true); key && s.Deliverable(*key)) return key;
+        if (s.keys.TakeSuspend()) s.Suspend();
         continue;
       }
       if (s.inputLost) return block ? std::optional<KeyPress>(KeyPress{27, 0}) : std::nullopt;
@@ -411,6 +589,7 @@ void TerminalConsole::Bell() {
 }
 
 void TerminalConsole::BeginChildProgram() {
+  state_->childRunning = true;
   // Whatever the program drew before the child starts is on the screen
   // while the child runs.
   Present(Video());
@@ -438,6 +617,8 @@ bool TerminalConsole::InterruptTyped() {
 
 void TerminalConsole::EndChildProgram() {
   State& s = *state_;
+  s.childRunning = false;
+  if (std::exchange(s.suspendDeferred, false)) s.Suspend();
   s.fullRepaint = true;
   s.cursorVisibility = -1;
   s.cursorStyle = -1;

@@ -1,8 +1,9 @@
 #pragma once
 // The console on a real terminal, through ncurses: the 80 x 25 screen at the
-// top left of the terminal's alternate screen, keys decoded to PC keys.
+// top left of the terminal's alternate screen, keys decoded to PC keys. Row
+// 25 is never drawn on, so 80 x 24 is enough.
 //
-// A terminal smaller than 80 x 25 shows a one-line notice instead of the
+// A terminal smaller than 80 x 24 shows a one-line notice instead of the
 // screen until it is enlarged; meanwhile every key but Esc is thrown away, so
 // nothing happens unseen, while Esc still backs out of whatever is open.
 #include <memory>

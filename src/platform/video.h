@@ -8,6 +8,9 @@ namespace blurby::platform {
 
 inline constexpr int kScreenRows = 25;
 inline constexpr int kScreenCols = 80;
+// The program never draws on row 25, so a terminal of 24 rows (the usual
+// default) shows all of it; the terminal gets only these rows.
+inline constexpr int kShownRows = 24;
 
 struct Cell {
   std::uint8_t ch = ' ';    // code page 437 character

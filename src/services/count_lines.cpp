@@ -1,7 +1,5 @@
 #include "services/count_lines.h"
 
-#include <algorithm>
-
 #include "platform/dos_files.h"
 #include "services/file_error.h"
 
@@ -22,9 +20,11 @@ std::int32_t CountLines(std::string_view name, std::string& buffer) {
     SetLastFileError(FileOpenErrorFromDos(opened.error));
     return -1;
   }
+  // CR LF is one line end, and so are a lone CR and a lone LF; the pair may
+  // straddle two pieces.
   std::int32_t lines = 0;
-  bool sawNonLineFeed = false;
-  char lastNonLineFeed = 0;
+  bool afterCarriageReturn = false;
+  bool lastWasLineEnd = true;  // an empty file has no last line to add
   for (;;) {
     const platform::ReadResult read = platform::ReadFileHandle(opened.handle, buffer.data(), buffer.size());
     if (read.error != 0) {
@@ -33,21 +33,16 @@ std::int32_t CountLines(std::string_view name, std::string& buffer) {
       return -1;
     }
     if (read.bytes == 0) break;
-    const auto begin = buffer.begin();
-    const auto end = begin + static_cast<std::ptrdiff_t>(read.bytes);
-    lines += static_cast<std::int32_t>(std::count(begin, end, kCarriageReturn));
-    for (auto it = end; it != begin;) {
-      --it;
-      if (*it != kLineFeed) {
-        sawNonLineFeed = true;
-        lastNonLineFeed = *it;
-        break;
-      }
+    for (std::size_t i = 0; i < read.bytes; ++i) {
+      const char ch = buffer[i];
+      if (ch == kCarriageReturn || (ch == kLineFeed && !afterCarriageReturn)) ++lines;
+      afterCarriageReturn = ch == kCarriageReturn;
+      lastWasLineEnd = ch == kCarriageReturn || ch == kLineFeed;
     }
     if (read.bytes < buffer.size()) break;
   }
   platform::CloseFileHandle(opened.handle);
-  if (sawNonLineFeed && lastNonLineFeed != kCarriageReturn) ++lines;
+  if (!lastWasLineEnd) ++lines;
   return lines;
 }
 

@@ -7,6 +7,7 @@
 #include "platform/dos_error.h"
 #include "platform/dos_files.h"
 #include "services/file_error.h"
+#include "services/name_field.h"
 
 namespace blurby {
 namespace {
@@ -69,9 +70,7 @@ void ReadFileNames(std::vector<FileNameItem>& list) {
     FileNameItem& item = list[k];
     if (item.field.size() < kNameFieldWidth) break;
     const std::string& name = search.Found().name;
-    const std::size_t shown = std::min(name.size(), kNameFieldWidth);
-    item.field.replace(0, shown, name, 0, shown);
-    item.field.replace(shown, kNameFieldWidth - shown, kNameFieldWidth - shown, ' ');
+    item.field.replace(0, kNameFieldWidth, NameField(name, kNameFieldWidth));
     item.realName = name;
     step = search.Next();
     if (step != 0 && step != platform::dos::kNoMoreFiles) SetLastFileError(FileErrorFromDos(step));

@@ -11,8 +11,9 @@ namespace blurby {
 inline constexpr std::size_t kNameFieldWidth = 12;
 
 // One item of a name list: the name as a 12-character field (what a list
-// shows: the first 12 characters, then spaces) and the whole real name, which
-// is the one to open the file with.
+// shows, services/name_field.h: a longer name as its first 6 characters, "~"
+// and its last 5) and the whole real name, which is the one to open the file
+// with and to sort by.
 struct FileNameItem {
   std::string field;
   std::string realName;
@@ -27,9 +28,8 @@ std::vector<FileNameItem> MakeNameList(std::string_view pattern, int count);
 int CountFiles(std::string_view pattern);
 
 // Searches again for the pattern in item 0 and writes the k-th match, in
-// directory order, into item k: its first 12 characters over the start of
-// the field (the rest of the first 12 become spaces) and its whole name into
-// realName. Stops at the end of the list or at an item whose field is shorter
+// directory order, into item k: its NameField over the first 12 characters
+// of the field and its whole name into realName. Stops at the end of the list or at an item whose field is shorter
 // than 12, so extra matches are left out. Clears LastFileError and leaves a
 // failure's code.
 void ReadFileNames(std::vector<FileNameItem>& list);

@@ -75,11 +75,12 @@ void SortStrings(std::vector<std::string>& list, int firstItem, int count, bool 
 }
 
 void SortStrings(std::vector<FileNameItem>& list, int firstItem, int count, bool descending) {
-  // Long names can share their first 12 characters; the real names then
-  // decide, so such rows keep one order.
+  // The real names decide: a long name's field is cut in its middle, which
+  // would put backup-2024-10 (backup~0) before backup-2024-01 (backup~1).
+  // Items never filled have only their field.
   QuickSort(list, firstItem, count, descending, [](const FileNameItem& a, const FileNameItem& b) {
-    const int byField = CompareBytes(a.field, b.field);
-    return byField != 0 ? byField : CompareBytes(a.realName, b.realName);
+    if (a.realName.empty() || b.realName.empty()) return CompareBytes(a.field, b.field);
+    return CompareBytes(a.realName, b.realName);
   });
 }
 

@@ -25,11 +25,15 @@ void FileClose(int handle);
 bool FileAtEnd(int handle);
 // The next line, or the next piece of a long one, read into `buffer`'s
 // storage (its length is the most bytes taken at once; it must not be empty).
-// A carriage return ends the line and the byte after it is skipped, whatever
-// it is. A ^Z at the end of the result is dropped. Codes: 83 when the buffer
-// filled without a carriage return (more of the line follows), 62 when no
-// byte was left, 0 otherwise (including a last line without a line end).
+// A carriage return followed by a line feed, a lone carriage return and a
+// lone line feed each end the line, and the line end is skipped. A ^Z at the
+// end of the result is dropped. Codes: 83 when the buffer filled without a
+// line end (more of the line follows), 62 when no byte was left, 0 otherwise
+// (including a last line without a line end).
 std::string FileReadLine(int handle, std::string& buffer);
+// The same; `taken` receives how many bytes of the file the call moved past
+// (the text, a dropped ^Z and the line end), 0 after a failure.
+std::string FileReadLine(int handle, std::string& buffer, std::size_t& taken);
 // Moves the read position to the 0-based offset `position`, taken unsigned;
 // beyond the end is allowed. Handle 0 is refused with 52.
 void FileSeek(int handle, std::uint32_t position);

@@ -30,7 +30,7 @@ namespace {
 // (its name now holds another file) is kept and named, never deleted.
 void PutBackLeftovers() {
   for (const platform::Leftover& leftover : platform::PutBackLeftovers()) {
-    AcknowledgeMessage("Kept as " + leftover.asideName + " - Any Key To Continue");
+    AcknowledgeMessage(WithName("Kept as ", leftover.asideName, " - Any Key To Continue"));
   }
 }
 

@@ -1,7 +1,10 @@
 #include "shell/command_line.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
-#include <string_view>
+#include <cstring>
 
 #include "archives/list_command.h"
 #include "shell/app.h"
@@ -9,31 +12,125 @@
 namespace blurby {
 
 namespace {
-constexpr const char* kUsage =
-    "Usage: blurby [--help | --version | --list ARCHIVE]\n"
+constexpr std::string_view kUsage =
+    "Usage: blurby [DIR]\n"
+    "       blurby --list ARCHIVE\n"
+    "       blurby -h | --help\n"
+    "       blurby -V | --version\n"
     "\n"
-    "A full-screen FILE_ID.DIZ utility for ZIP and ARJ archives. Run it in the\n"
-    "directory that holds your archives; it needs a terminal of at least 80 x 25.\n"
+    "A full-screen FILE_ID.DIZ utility for ZIP and ARJ archives. It works on the\n"
+    "archives of one directory: DIR, or else the current directory. It needs a\n"
+    "terminal of at least 80 x 24.\n"
     "\n"
-    "  --help           show this text and exit\n"
-    "  --version        show the version and exit\n"
-    "  --list ARCHIVE   print the archive's members (name, size, date) and exit\n";
+    "  DIR              start in this directory\n"
+    "  --list ARCHIVE   print the archive's members (name, size, date) and exit\n"
+    "  -h, --help       show this text and exit\n"
+    "  -V, --version    show the version and exit\n"
+    "  --               end of options (for a name that begins with -)\n";
+constexpr const char* kHint = "Try 'blurby --help' for more information.\n";
+
+CommandLine Mistake(std::string error) {
+  CommandLine line;
+  line.action = CommandLine::Action::kUsageError;
+  line.error = std::move(error);
+  return line;
+}
+
+// A name as it can be shown in a message: control characters would act on
+// the terminal, so they show as '?'.
+std::string Shown(std::string_view name) {
+  std::string out(name);
+  for (char& c : out) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F) c = '?';
+  }
+  return out;
+}
+
+// Everything written to standard output reached it; else says why on
+// standard error. A reader that went away (`| head`) is no error worth a
+// word, as for other command-line tools.
+// `earlier`: errno as the writing left it, for output already flushed.
+int Flushed(int status, int earlier = 0) {
+  errno = 0;
+  if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return status;
+  const int error = errno != 0 ? errno : earlier;
+  if (error == EPIPE) return 1;
+  std::fprintf(stderr, "blurby: cannot write to standard output: %s\n",
+               error != 0 ? std::strerror(error) : "write error");
+  return 1;
+}
+
+int Print(std::string_view text) {
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  return Flushed(0);
+}
 }  // namespace
 
+CommandLine ParseCommandLine(const std::vector<std::string_view>& args) {
+  CommandLine line;
+  bool list = false;
+  bool optionsEnded = false;
+  std::vector<std::string_view> operands;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string_view arg = args[i];
+    if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
+      operands.push_back(arg);
+    } else if (arg == "--") {
+      optionsEnded = true;
+    } else if (arg == "-h" || arg == "--help") {
+      line.action = CommandLine::Action::kHelp;
+      return line;
+    } else if (arg == "-V" || arg == "--version") {
+      line.action = CommandLine::Action::kVersion;
+      return line;
+    } else if (arg == "--list") {
+      if (list) return Mistake("option '--list' given twice");
+      if (i + 1 == args.size()) return Mistake("option '--list' needs an archive name");
+      list = true;
+      line.archive = std::string(args[++i]);
+    } else {
+      return Mistake("unknown option '" + Shown(arg) + "'");
+    }
+  }
+  const std::size_t allowed = list ? 0 : 1;
+  if (operands.size() > allowed) return Mistake("unexpected argument '" + Shown(operands[allowed]) + "'");
+  if (list) {
+    line.action = CommandLine::Action::kList;
+  } else if (!operands.empty()) {
+    line.directory = std::string(operands.front());
+  }
+  return line;
+}
+
 int RunCommandLine(int argc, char** argv) {
-  if (argc <= 1) return RunInteractive();
-  std::string_view arg = argv[1];
-  if (argc == 2 && arg == "--help") {
-    std::fputs(kUsage, stdout);
-    return 0;
+  std::vector<std::string_view> args;
+  for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+  const CommandLine line = ParseCommandLine(args);
+  switch (line.action) {
+    case CommandLine::Action::kHelp:
+      return Print(kUsage);
+    case CommandLine::Action::kVersion:
+      return Print(std::string("blurby ") + BLURBY_VERSION + "\n");
+    case CommandLine::Action::kList: {
+      errno = 0;
+      const int status = RunListCommand(line.archive, stdout, stderr);
+      return Flushed(status, errno);
+    }
+    case CommandLine::Action::kUsageError:
+      std::fprintf(stderr, "blurby: %s\n%s", line.error.c_str(), kHint);
+      return 2;
+    case CommandLine::Action::kInteractive:
+      break;
   }
-  if (argc == 2 && arg == "--version") {
-    std::printf("blurby %s\n", BLURBY_VERSION);
-    return 0;
+  // Before anything else touches a file: from here on "the current
+  // directory" is the one the user named.
+  if (!line.directory.empty() && chdir(line.directory.c_str()) != 0) {
+    std::fprintf(stderr, "blurby: cannot start in '%s': %s\n", Shown(line.directory).c_str(),
+                 std::strerror(errno));
+    return 2;
   }
-  if (argc == 3 && arg == "--list") return RunListCommand(argv[2], stdout, stderr);
-  std::fputs(kUsage, stderr);
-  return 2;
+  return RunInteractive();
 }
 
 }  // namespace blurby

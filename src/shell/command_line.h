@@ -1,6 +1,28 @@
 #pragma once
 // What the program does with its arguments: --help, --version, --list, or the
-// interactive program when there are none.
+// interactive program, in the current directory or in the one named.
+#include <string>
+#include <string_view>
+#include <vector>
+
 namespace blurby {
+
+struct CommandLine {
+  enum class Action { kInteractive, kHelp, kVersion, kList, kUsageError };
+  Action action = Action::kInteractive;
+  std::string directory;  // kInteractive: where to start; empty for here
+  std::string archive;    // kList
+  std::string error;      // kUsageError: what is wrong, one line without "blurby: "
+};
+
+// `args` without the program's own name. Options and a directory may come in
+// any order; "--" ends the options. The first of --help, --version or a
+// mistake, reading from the left, decides.
+CommandLine ParseCommandLine(const std::vector<std::string_view>& args);
+
+// Runs what the arguments ask for; returns the exit status: 0 done, 1 a
+// failure (an archive that cannot be read, output that cannot be written,
+// no terminal), 2 a usage mistake or a directory that cannot be entered.
 int RunCommandLine(int argc, char** argv);
-}
+
+}  // namespace blurby

@@ -27,7 +27,7 @@ constexpr InfoLine kInfoLines[] = {
     {10, 45, "   (c) 2026 BLURBY developers", 47},
     {12, 45, "   Help   : blurby --help", 32},
     {13, 45, "   Manual : man blurby", 32},
-    {14, 45, "   Terminal 80 x 25, local or SSH", 32},
+    {14, 45, "   Terminal 80 x 24, local or SSH", 32},
 };
 }  // namespace
 

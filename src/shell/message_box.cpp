@@ -23,14 +23,14 @@ LastBox& Last() {
 }
 }  // namespace
 
-void MessageBox(int action, std::string_view text, int seconds, int attr) {
+void MessageBox(int action, const BoxText& boxText, int seconds, int attr) {
   LastBox& box = Last();
   if (action != 1) {
     PopupWindow(0, kPopupClose, kTop, box.left, kBottom, box.right, attr);
     return;
   }
   // Longer texts would push the box and its shadow off the screen.
-  if (text.size() > kMessageMaxText) text = text.substr(0, kMessageMaxText);
+  const std::string text = boxText.Fit(kMessageMaxText);
   const int padded = static_cast<int>(text.size()) + 2;
   box.left = (80 - padded) / 2;
   box.right = box.left + padded + 1;
@@ -42,7 +42,7 @@ void MessageBox(int action, std::string_view text, int seconds, int attr) {
   }
 }
 
-void AcknowledgeMessage(std::string_view text) {
+void AcknowledgeMessage(const BoxText& text) {
   OpenMessage(text);
   WaitKey();
   CloseMessage();

@@ -3,7 +3,9 @@
 #include <string>
 
 #include "services/file_error.h"
+#include "services/growing_file.h"
 #include "services/keyboard.h"
+#include "services/name_field.h"
 #include "services/text_file.h"
 #include "services/text_screen.h"
 #include "services/ascii_text.h"
@@ -40,7 +42,10 @@ void CloseAfterFailure(const SavedWindowArea& saved, const ViewerState& state) {
 // each poll and an empty poll gives 0; once it is complete the wait blocks.
 // nullopt when the indexer ran out of text memory.
 std::optional<KeyCode> NextKey(ViewerState& state) {
-  if (state.indexComplete) return ReadKey();
+  if (state.indexComplete) {
+    StopGrowingFile(state.handle);  // nothing more of it can be shown
+    return ReadKey();
+  }
   if (!IndexNextLine(state)) return std::nullopt;
   return KeyCodeOf(PollKey());
 }
@@ -62,9 +67,14 @@ bool CarryOut(ViewerState& state, KeyCode key) {
   }
 }
 
-}  // namespace
+// Opens the file for the viewer: by name, or the handle the caller opened.
+int OpenForViewer(const std::string& name, std::optional<int> opened) {
+  if (!opened) return FileOpen(name);
+  SetLastFileError(0);
+  return *opened;
+}
 
-void ViewFile(std::string_view fileName, int width, int height, int attr) {
+void View(std::string_view fileName, std::optional<int> opened, int width, int height, int attr) {
   ViewerGeometry window;
   window.row0 = CursorRow();
   window.col0 = CursorCol();
@@ -77,10 +87,10 @@ void ViewFile(std::string_view fileName, int width, int height, int attr) {
   const SavedWindowArea saved(window);
   FillRect(saved.top, saved.left, saved.bottom, saved.right, attr);
   const std::string name = AsciiCapitals(TrimSpaces(fileName));
-  DrawViewerFrame(window, name);
+  DrawViewerFrame(window, NameOnScreen(name));
 
   ViewerState state = MakeViewerState(window);
-  state.handle = FileOpen(name);
+  state.handle = OpenForViewer(name, opened);
   if (state.handle == kFailedOpen) {
     saved.Restore();
     return;
@@ -100,6 +110,16 @@ void ViewFile(std::string_view fileName, int width, int height, int attr) {
   }
   saved.Restore();
   FileClose(state.handle);
+}
+
+}  // namespace
+
+void ViewFile(std::string_view fileName, int width, int height, int attr) {
+  View(fileName, std::nullopt, width, height, attr);
+}
+
+void ViewOpenFile(std::string_view title, int handle, int width, int height, int attr) {
+  View(title, handle, width, height, attr);
 }
 
 }  // namespace blurby

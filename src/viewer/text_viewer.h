@@ -16,5 +16,8 @@ inline constexpr int kViewerAttr = 95;  // bright white on magenta
 // or the code of what ended the viewing (the failed open, or 14 when text
 // memory ran low).
 void ViewFile(std::string_view fileName, int width, int height, int attr);
+// The same for a file the caller has opened (a handle of services/text_file.h):
+// `title` is only shown; the handle is closed when the viewing ends.
+void ViewOpenFile(std::string_view title, int handle, int width, int height, int attr);
 
 }  // namespace blurby

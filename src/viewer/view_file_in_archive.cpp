@@ -4,8 +4,7 @@
 
 #include "diz/archiver_commands.h"
 #include "diz/pick_archive.h"
-#include "diz/set_aside.h"
-#include "services/delete_file.h"
+#include "diz/view_extraction.h"
 #include "services/file_error.h"
 #include "services/text_screen.h"
 #include "shell/message_box.h"
@@ -29,12 +28,6 @@ ViewerShape ShapeFor(const std::string& fileName) {
 
 void ShowViewerFailure() { MessageBox(1, kViewerFailureText, 3, kMessageAttr); }
 
-// The user's own file of the member's name comes back, replacing the copy.
-void PutBackUsersFile(const SetAsideFile& aside) {
-  if (!PutBack(aside))
-    ShowTimedMessage(aside.realName + " could not be put back - it is kept as " + aside.asideName);
-}
-
 }  // namespace
 
 void ViewFileInArchive() {
@@ -43,29 +36,16 @@ void ViewFileInArchive() {
   const ContentsResult contents = ArchiveContents(archive.name, ContentsMode::ChooseMember);
   if (contents.failed) return;
 
-  // The extraction writes the member here under its name without a directory
-  // part; that is the file to view and to remove afterwards.
-  const std::string fileName = ExtractedFileName(contents.chosenName);
-  const SetAsideFile usersFile = SetAside(fileName);
-  if (usersFile.failed) {
-    ShowTimedMessage("Cannot replace " + fileName + " in this directory");
-    return;
-  }
-
-  if (ExtractFromArchive(archive.name, contents.chosenName)) {
-    const ViewerShape shape = ShapeFor(fileName);
+  MemberForViewing member(archive.name, contents.chosenName);
+  if (member.opened()) {
+    const ViewerShape shape = ShapeFor(member.title());
     MoveCursor(shape.row, shape.col);
-    ViewFile(fileName, shape.width, shape.height, kViewerAttr);
+    ViewOpenFile(member.title(), member.handle(), shape.width, shape.height, kViewerAttr);
     if (FileFailed()) ShowViewerFailure();
   } else {
     ShowViewerFailure();
   }
-
-  if (usersFile.holdsFile()) {
-    PutBackUsersFile(usersFile);  // also removes the extracted copy
-  } else {
-    DeleteFile(fileName);  // a failure here is not reported: the copy stays
-  }
+  member.Finish();
 }
 
 }  // namespace blurby

@@ -4,9 +4,9 @@ namespace blurby {
 
 inline constexpr const char* kViewerFailureText = "Undetermined DOS Error - Halting Action";
 
-// Extracts the chosen member into the current directory, shows it in the
-// viewer and deletes it again. A file of the member's name that was here
-// before is set aside first and is back, unchanged, when this returns.
+// Writes the chosen member out for viewing (diz/view_extraction.h: with the
+// local tools into a private directory, so that the current directory is
+// never touched), shows it in the viewer and removes the copy again.
 void ViewFileInArchive();
 
 }  // namespace blurby

@@ -24,6 +24,8 @@ inline constexpr std::int32_t kTextMemoryFloor = 2048;
 struct HeldText {
   std::string text;
   TextMemoryLease memory;
+  // The bytes of the file the line took, its line end included.
+  std::uint32_t fileBytes = 0;
 };
 
 // Where the search of this viewer call stands.

@@ -34,8 +34,7 @@ std::optional<HeldText> ReadLine(ViewerState& state, int line, LineBookkeeping b
   std::optional<HeldText> read = ReadTextLine(state);
   if (!read) return std::nullopt;
   const std::size_t rawLength = read->text.size();
-  if (bookkeeping.recordNext)
-    StartOf(state, line + 1) = StartOf(state, line) + static_cast<std::uint32_t>(rawLength) + 2;
+  if (bookkeeping.recordNext) StartOf(state, line + 1) = StartOf(state, line) + read->fileBytes;
   std::string expanded = ExpandTabs(read->text);
   if (expanded.size() > rawLength &&
       !read->memory.Grow(static_cast<std::int64_t>(expanded.size() - rawLength))) {
@@ -114,8 +113,10 @@ std::optional<HeldText> ReadTextLine(ViewerState& state) {
       OutOfTextMemory();
       return std::nullopt;
     }
-    std::string piece = FileReadLine(state.handle, state.readBuffer);
+    std::size_t taken = 0;
+    std::string piece = FileReadLine(state.handle, state.readBuffer, taken);
     const int code = LastFileError();
+    line.fileBytes += static_cast<std::uint32_t>(taken);
     if (!line.memory.Grow(static_cast<std::int64_t>(piece.size()))) {
       OutOfTextMemory();
       return std::nullopt;

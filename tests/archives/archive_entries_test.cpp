@@ -65,11 +65,11 @@ TEST_F(ArchiveEntriesTest, CountThenFill) {
   }
 }
 
-TEST_F(ArchiveEntriesTest, LongNamesAreCutToTwelveAndKeptWhole) {
+TEST_F(ArchiveEntriesTest, LongNamesAreShortenedToTwelveAndKeptWhole) {
   TempDir::WriteFile("T.ZIP", test::ZipArchive({PlainMember{"DOCS/README.TXT", "r", 0x2000}}));
   std::vector<ArchiveEntry> entries = ReadArchiveEntries("T.ZIP", 1, Recorder());
   ASSERT_EQ(entries.size(), 1u);
-  EXPECT_EQ(entries[0].FileName, "DOCS/README.");
+  EXPECT_EQ(entries[0].FileName, "DOCS/R~E.TXT");
   EXPECT_EQ(entries[0].StoredName, "DOCS/README.TXT");
 }
 

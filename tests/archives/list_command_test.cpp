@@ -55,7 +55,7 @@ TEST_F(ListCommandTest, OneLinePerMemberWithoutTrailingSpaces) {
   EXPECT_EQ(List("T.ZIP"), 0);
   EXPECT_EQ(out.Text(),
             "README.TXT         13 07/04/93\n"
-            "DOCS/README.        1 01/15/00\n"
+            "DOCS/R~E.TXT        1 01/15/00\n"
             "A                   0 12/31/99\n");
   EXPECT_EQ(err.Text(), "");
 }

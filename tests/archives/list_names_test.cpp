@@ -34,7 +34,7 @@ TEST_F(ListNamesTest, NamesArePrintedAsValidUtf8WithoutControls) {
   struct Case {
     const char* what;
     std::string stored;
-    std::string shown;  // the first 12 characters' field, trailing spaces cut
+    std::string shown;  // the 12-character field, trailing spaces cut
   } cases[] = {
       {"UTF-8 is kept", "CAF\xC3\x89.TXT", "CAF\xC3\x89.TXT"},
       {"Latin-1 byte", "CAF\xC9.TXT", "CAF?.TXT"},
@@ -42,7 +42,9 @@ TEST_F(ListNamesTest, NamesArePrintedAsValidUtf8WithoutControls) {
       {"8-bit CSI", "A\x9B" "2J.TXT", "A?2J.TXT"},
       {"CSI as UTF-8", "A\xC2\x9B" "2J.TXT", "A?2J.TXT"},
       {"ESC as an overlong sequence", "A\xC0\x9B.TXT", "A??.TXT"},
-      {"a sequence cut at 12 bytes", "ABCDEFGHIJK\xC3\x89.TXT", "ABCDEFGHIJK?"},
+      {"a long UTF-8 name shortened in characters", "ABCDEFGHIJK\xC3\x89.TXT", "ABCDEF~\xC3\x89.TXT"},
+      {"a long name that is not UTF-8, in bytes", "ABCDEFGHIJK\xC9.TXT", "ABCDEF~?.TXT"},
+      {"a character without a code page 437 glyph", "\xE2\x82\xAC.TXT", "\xE2\x82\xAC.TXT"},
       {"bytes that never start one", "\xFF\xFE.TXT", "??.TXT"},
   };
   std::vector<test::PlainMember> members;
@@ -50,8 +52,10 @@ TEST_F(ListNamesTest, NamesArePrintedAsValidUtf8WithoutControls) {
   for (const Case& c : cases) {
     members.push_back({c.stored, "x", date});
     std::string field = c.shown;
-    // Each line: the name field of 12 bytes, then size and date.
-    const std::size_t padding = 12 - std::min<std::size_t>(12, c.stored.size());
+    // Each line: the name field of 12 characters, then size and date.
+    std::size_t characters = 0;
+    for (unsigned char byte : c.shown) characters += (byte & 0xC0) != 0x80 ? 1 : 0;
+    const std::size_t padding = 12 - std::min<std::size_t>(12, characters);
     field += std::string(padding, ' ');
     expected += field + "        1 07/04/93\n";
   }

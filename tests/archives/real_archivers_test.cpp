@@ -56,7 +56,7 @@ class RealArchiversTest : public test::TempDirTest {
 
 const std::vector<std::string> kAllThree = {
     "a.txt               6 12/31/99  ",
-    "DOCS/README.      123 06/15/00  ",
+    "DOCS/R~E.TXT      123 06/15/00  ",
     "big.bin         70000 07/04/93  ",
 };
 
@@ -82,7 +82,8 @@ std::vector<std::string> PythonLines(const std::string& archive) {
       "import sys, zipfile\n"
       "for i in zipfile.ZipFile(sys.argv[1]).infolist():\n"
       "    y, m, d = i.date_time[:3]\n"
-      "    print('%-12s  %7d %02d/%02d/%02d  ' % (i.filename[:12], i.file_size, m, d, y % 100))\n";
+      "    n = i.filename if len(i.filename) <= 12 else i.filename[:6] + '~' + i.filename[-5:]\n"
+      "    print('%-12s  %7d %02d/%02d/%02d  ' % (n, i.file_size, m, d, y % 100))\n";
   TempDir::WriteFile("list.py", script);
   std::vector<std::string> lines;
   std::FILE* pipe = popen(("python3 list.py " + archive + " 2>/dev/null").c_str(), "r");

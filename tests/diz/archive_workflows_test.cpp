@@ -95,6 +95,33 @@ TEST_F(WorkflowTest, ExtractReplacesTheFileAndConfirms) {
   ExpectScreenAsBefore();
 }
 
+TEST_F(WorkflowTest, ALongArchiveNameGivesWayAndTheBoxesKeepTheirWords) {
+  // 70 characters: too long for every box; each box cuts it in its middle.
+  const std::string archive = std::string(40, 'a') + std::string(26, 'b') + ".zip";
+  const auto shortened = [](std::size_t head, std::size_t tail) {
+    return std::string(head, 'a') + "~" + std::string(tail - 4, 'b') + ".zip";
+  };
+  MakeZip(archive, {Member("README.TXT", "r")});
+  TempDir::WriteFile("FILE_ID.DIZ", "Best program ever\r\n");
+  harness.Keys({keys::Enter, keys::Enter, keys::Enter});
+  InsertDescription();
+  EXPECT_EQ(Messages(),
+            (std::vector<std::string>{"Inserting FILE_ID.DIZ into " + shortened(24, 23),
+                                      "FILE_ID.DIZ inserted into " + shortened(13, 13) + " - Any Key To Continue",
+                                      "FILE_ID.DIZ Inserted into " + shortened(14, 14) + " - Any Key For Menu."}));
+  EXPECT_EQ(Members(archive), (std::vector<MemberInfo>{{"FILE_ID.DIZ", 19}, {"README.TXT", 1}}));
+  ExpectScreenAsBefore();
+}
+
+TEST_F(WorkflowTest, AUtf8ArchiveNameShowsItsGlyphsInTheBox) {
+  const std::string archive = "caf\xC3\xA9.zip";
+  MakeZip(archive, {Member("FILE_ID.DIZ", "archived\r\n")});
+  harness.Keys({keys::Enter, keys::Enter});
+  ExtractDescription();
+  EXPECT_EQ(Messages(), std::vector<std::string>{"FILE_ID.DIZ Extracted from caf\x82.zip - Any Key For Menu."});
+  EXPECT_EQ(TempDir::ReadFile("FILE_ID.DIZ"), "archived\r\n");
+}
+
 TEST_F(WorkflowTest, ExtractFromAnArchiveWithoutOneTouchesNothing) {
   MakeZip("FILES.ZIP", {Member("README.TXT", "r")});
   TempDir::WriteFile("FILE_ID.DIZ", "mine\r\n");

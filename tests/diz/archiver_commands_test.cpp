@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "shell/default_archive.h"
+#include "shell/message_box.h"
 #include "support/archive_workspace.h"
 #include "support/shown_messages.h"
 
@@ -122,7 +123,7 @@ TEST_F(InterpreterTest, RefusesNamesItCouldReadAsSyntax) {
   }
   EXPECT_TRUE(Recorded().empty());
   const CommandOutcome refused = RunCommand(DeleteCommand(ArchiverKind::Zip, "a b.zip"));
-  EXPECT_EQ(FailureText(DeleteCommand(ArchiverKind::Zip, "a b.zip"), refused),
+  EXPECT_EQ(FailureText(DeleteCommand(ArchiverKind::Zip, "a b.zip"), refused).Fit(kMessageMaxText),
             "Cannot pass a b.zip safely to interpreter.sh");
   EXPECT_TRUE(RunCommand(DeleteCommand(ArchiverKind::Zip, "MY_FILE-2.ZIP")).succeeded());
 }
@@ -144,7 +145,7 @@ TEST_F(InterpreterTest, MissingInterpreterIsNamed) {
   const ArchiverCommand command = DeleteCommand(ArchiverKind::Zip, "FILES.ZIP");
   const CommandOutcome outcome = RunCommand(command);
   EXPECT_EQ(outcome.status, CommandStatus::NotInstalled);
-  EXPECT_EQ(FailureText(command, outcome), "COMSPEC interpreter COMMAND.COM not found - nothing was run");
+  EXPECT_EQ(FailureText(command, outcome).Fit(kMessageMaxText), "COMSPEC interpreter COMMAND.COM not found - nothing was run");
 }
 
 // ---- the built-in interpreter --------------------------------------------

@@ -52,9 +52,10 @@ TEST(DescriptionFromText, LineRules) {
   } cases[] = {
       {"CR LF lines", "one\r\ntwo\r\n", 2, {"one", "two"}},
       {"last line without a line end", "one\r\ntwo", 2, {"one", "two"}},
-      {"line feeds only: one line", "a\nb\nc\n", 1, {"a\nb\nc\n"}},
+      {"line feeds end lines", "a\nb\nc\n", 3, {"a", "b", "c"}},
       {"CR alone ends a line", "a\rb\r", 2, {"a", "b"}},
-      {"only the LF right after a CR is skipped", "a\r\r\nb\n\r\nc", 4, {"a", "", "b\n", "c"}},
+      {"CR LF is one line end, CR CR LF two", "a\r\r\nb\n\r\nc", 5, {"a", "", "b", "", "c"}},
+      {"LF CR is two line ends", "a\n\rb", 3, {"a", "", "b"}},
       {"trailing and leading spaces kept", "  two sides   \r\n", 1, {"  two sides   "}},
       {"^Z ends the text", "a\r\nb\x1A" "c\r\nd\r\n", 3, {"a", "b"}},
       {"long line cut to 45", longLine + "\r\nnext\r\n", 2, {std::string(45, 'L'), "next"}},

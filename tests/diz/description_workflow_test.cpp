@@ -155,6 +155,18 @@ TEST_F(DescriptionWorkflowTest, CreateThenYesPutsExactlyTheTypedLinesIntoTheArch
   }
 }
 
+TEST_F(DescriptionWorkflowTest, CreateWithALongArchiveNameKeepsTheQuestionWhole) {
+  // "File selected : " and " - Continue (Y/N)" leave 43 characters of the 76.
+  const std::string archive = std::string(50, 'n') + std::string(26, 'm') + ".zip";
+  MakeArchive(archive, std::nullopt);
+  harness().Type("Hello world");
+  harness().Keys({keys::F10, keys::Enter, 'n'});
+  CreateDescription();
+  EXPECT_TRUE(WasShown("File selected : " + std::string(21, 'n') + "~" + std::string(17, 'm') +
+                       ".zip - Continue (Y/N)"));
+  EXPECT_TRUE(TempDir::Exists("FILE_ID.DIZ"));
+}
+
 TEST_F(DescriptionWorkflowTest, CreateThenNoOrEscKeepsFileIdDizAndTheArchive) {
   for (const KeyCode answer : {KeyCode{'n'}, KeyCode{'N'}, keys::Esc}) {
     SCOPED_TRACE(answer);
@@ -264,7 +276,6 @@ TEST_F(DescriptionWorkflowTest, EditOfATenLineFileKeepsEightLines) {
 }
 
 TEST_F(DescriptionWorkflowTest, EditReadsOddLineEnds) {
-  const std::string lineFeeds = "one\ntwo\nthree";
   const struct {
     const char* name;
     std::string text;
@@ -273,7 +284,11 @@ TEST_F(DescriptionWorkflowTest, EditReadsOddLineEnds) {
   } cases[] = {
       {"last line without a line end", "first line\r\nlast line",
        Field("first line") + kCrLf + Field("last line") + kCrLf, {keys::F10}},
-      {"line feeds only: one line", lineFeeds, Field(lineFeeds) + kCrLf, {keys::F10}},
+      // Saving keeps lines 2 and 3 and writes them with CR LF.
+      {"line feeds only", "first\nsecond\nthird\n",
+       Field("first") + kCrLf + Field("second") + kCrLf + Field("third") + kCrLf, {keys::F10}},
+      {"carriage returns only", "first\rsecond\r",
+       Field("first") + kCrLf + Field("second") + kCrLf, {keys::F10}},
       // A key for the box that says saving shortens it; a full line 1 takes
       // F10 as Enter; the second F10 saves.
       {"a long line is cut to 45", std::string(50, 'w') + kCrLf, std::string(45, 'w') + kCrLf,

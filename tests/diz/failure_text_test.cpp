@@ -43,13 +43,13 @@ TEST_F(FailureTextTest, OneLineThatSaysWhatAndWhy) {
        Failed("zip error: " + std::string(80, 'x')),
        "FILE_ID.DIZ not deleted from A.ZIP: zip error: " + std::string(25, 'x') + "..."},
       {"a long archive name is shortened", InsertCommand(ArchiverKind::Zip, longName), Failed("", "not confirmed in the archive"),
-       "FILE_ID.DIZ not inserted into " + std::string(9, 'n') + "~nnnnn: not confirmed in the archive"},
+       "FILE_ID.DIZ not inserted into " + std::string(7, 'n') + "~" + std::string(7, 'n') + ": not confirmed in the archive"},
       {"a long name with a long message: both give way", InsertCommand(ArchiverKind::Zip, longName),
        Failed("zip error: " + std::string(80, 'x')),
        "FILE_ID.DIZ not inserted into " + std::string(6, 'n') + "~nnnnn: zip error: " + std::string(17, 'x') + "..."},
   };
   for (const Case& c : cases) {
-    const std::string text = FailureText(c.command, c.outcome);
+    const std::string text = FailureText(c.command, c.outcome).Fit(kMessageMaxText);
     EXPECT_EQ(text, c.text) << c.name;
     EXPECT_LE(text.size(), static_cast<std::size_t>(kMessageMaxText)) << c.name;
   }

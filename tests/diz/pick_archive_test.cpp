@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
+
 #include "shell/default_archive.h"
 #include "shell/popup_window.h"
 #include "shell/status_line.h"
@@ -90,14 +93,47 @@ TEST_F(PickArchiveTest, OtherKeysBeepAndKeepTheHighlight) {
   EXPECT_EQ(harness.console().Bells(), 4);
 }
 
-TEST_F(PickArchiveTest, LongNamesAreCutInTheListAndReturnedWhole) {
+TEST_F(PickArchiveTest, LongNamesAreShortenedInTheListAndReturnedWhole) {
   TempDir::WriteFile("a_long_archive_name.zip", "");
   TempDir::WriteFile(".hidden.zip", "");
   harness.Keys({keys::Down, keys::Enter});
   EXPECT_EQ(PickArchive().name, "a_long_archive_name.zip");
   const platform::VideoMemory& frame = ListFrame();
   EXPECT_EQ(FrameText(frame, 6, 60, 14), Cp437("│.hidden.zip │"));
-  EXPECT_EQ(FrameText(frame, 7, 60, 14), Cp437("│a_long_archi│"));
+  EXPECT_EQ(FrameText(frame, 7, 60, 14), Cp437("│a_long~e.zip│"));
+}
+
+TEST_F(PickArchiveTest, NamesAlikeInFrontSortByTheirRealNames) {
+  // Shortened, the later name would sort first (backup~0 before backup~1).
+  for (const char* name : {"backup-2024-10.zip", "backup-2024-01.zip", "backup-2024-02.zip"})
+    TempDir::WriteFile(name, "");
+  harness.Keys({keys::Down, keys::Down, keys::Enter});
+  EXPECT_EQ(PickArchive().name, "backup-2024-10.zip");
+  const platform::VideoMemory& frame = ListFrame();
+  EXPECT_EQ(FrameText(frame, 6, 61, 12), "backup~1.zip");
+  EXPECT_EQ(FrameText(frame, 7, 61, 12), "backup~2.zip");
+  EXPECT_EQ(FrameText(frame, 8, 61, 12), "backup~0.zip");
+}
+
+TEST_F(PickArchiveTest, Utf8NamesShowTheirCodePage437GlyphsAndOpenByTheirBytes) {
+  const struct {
+    const char* what;
+    std::string name;
+    std::string shown;  // code page 437 bytes, 12 of them
+  } cases[] = {
+      {"a glyph code page 437 has", "caf\xC3\xA9.zip", "caf\x82.zip    "},
+      {"a character it lacks", "\xE2\x82\xAC" "uro.zip", "?uro.zip    "},
+      {"long, counted in characters", "\xC3\xBC" "bersicht-2024.zip", "\x81" "bersi~4.zip"},
+      {"not UTF-8: each byte its glyph", "caf\x82.zip", "caf\x82.zip    "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir::WriteFile(c.name, "");
+    harness.Key(keys::Enter);
+    EXPECT_EQ(PickArchive().name, c.name);
+    EXPECT_EQ(FrameText(ListFrame(), 6, 61, 12), c.shown);
+    std::remove(c.name.c_str());
+  }
 }
 
 TEST_F(PickArchiveTest, ArjDefaultOffersOnlyArjArchives) {

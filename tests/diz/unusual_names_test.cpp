@@ -36,7 +36,8 @@ class UnusualNamesTest : public ArchiveWorkspace {
 // ---- 500 archives ----------------------------------------------------------
 
 // A000.ZIP .. A497.ZIP and two long names alike in their first 12
-// characters, made in a scrambled order so that directory order is no help.
+// characters (they show apart by their ends), made in a scrambled order so
+// that directory order is no help.
 std::vector<std::string> FiveHundredNames() {
   std::vector<std::string> names;
   char name[16];
@@ -68,9 +69,9 @@ TEST_F(UnusualNamesTest, FiveHundredArchivesAreCountedSortedAndScrolled) {
       {"Enter at once", {}, "A000.ZIP", "A000.ZIP    ", 6, "A000.ZIP    "},
       {"ten Downs scroll by one", std::vector<KeyCode>(10, keys::Down), "A010.ZIP", "A001.ZIP    ", 15,
        "A010.ZIP    "},
-      {"End shows the last", {keys::End}, "LONGARCHIVE-2.zip", "A490.ZIP    ", 15, "LONGARCHIVE-"},
+      {"End shows the last", {keys::End}, "LONGARCHIVE-2.zip", "A490.ZIP    ", 15, "LONGAR~2.zip"},
       {"End, Up: the other long name", {keys::End, keys::Up}, "LONGARCHIVE-1.zip", "A490.ZIP    ", 14,
-       "LONGARCHIVE-"},
+       "LONGAR~1.zip"},
       {"PgDn to the last page", std::vector<KeyCode>(60, keys::PgDn), "A490.ZIP", "A490.ZIP    ", 6,
        "A490.ZIP    "},
       {"PgDn, PgDn, PgUp", {keys::PgDn, keys::PgDn, keys::PgUp}, "A010.ZIP", "A010.ZIP    ", 6,

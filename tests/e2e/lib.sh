@@ -1,5 +1,6 @@
 # Helpers for the end-to-end tests: the real binary in a tmux server of its
-# own, in an 80 x 25 pane, in a fresh temporary directory.
+# own, in an 80 x 25 pane (E2E_ROWS=24 for 80 x 24), in a fresh temporary
+# directory.
 #
 #   source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 #   e2e_init "$1"                  # the blurby binary; makes $E2E_DIR, cleans up at exit
@@ -24,6 +25,7 @@ export LC_ALL=C.UTF-8
 
 E2E_TIMEOUT=${E2E_TIMEOUT:-10}
 E2E_TERM=${E2E_TERM:-tmux-256color}
+E2E_ROWS=${E2E_ROWS:-25}
 E2E_LOCALE=${E2E_LOCALE:-C.UTF-8}
 E2E_FAILURES=0
 E2E_CHECKS=0
@@ -77,7 +79,7 @@ e2e_env() {
 e2e_start_shell() {
   local envcmd
   envcmd=$(e2e_env "PS1=e2e\$ " "$@")
-  e2e_tmux new-session -d -s e2e -x 80 -y 25 -c "$E2E_DIR" "$envcmd bash --norc --noprofile -i" || exit 1
+  e2e_tmux new-session -d -s e2e -x 80 -y "$E2E_ROWS" -c "$E2E_DIR" "$envcmd bash --norc --noprofile -i" || exit 1
   e2e_wait_for 'e2e$' || e2e_finish
 }
 
@@ -92,7 +94,7 @@ e2e_start_program() {
   local cmd
   rm -f "$E2E_HOME/exit-status"
   cmd="$(e2e_env "${vars[@]}") /bin/sh -c $(e2e_quote '"$@"; echo $? >"$HOME/exit-status"') sh $(e2e_quote "$@")"
-  e2e_tmux new-session -d -s e2e -x 80 -y 25 -c "$E2E_DIR" "$cmd" || exit 1
+  e2e_tmux new-session -d -s e2e -x 80 -y "$E2E_ROWS" -c "$E2E_DIR" "$cmd" || exit 1
 }
 
 # Words quoted for the shell.

@@ -126,7 +126,7 @@ menu_expect_snapshot() {
 # fake_archiver TOOL: $E2E_HOME/bin/TOOL runs the real TOOL, except that
 #   $E2E_HOME/fail-TOOL makes it fail: error output, status 12, the archive
 #     untouched; an extraction (unzip, arj e) of FILE_ID.DIZ or README.TXT
-#     leaves half a file of that name;
+#     leaves half a file of that name (unzip -p writes half of it out);
 #   $E2E_HOME/hang-TOOL makes it write its pid to $E2E_HOME/TOOL.pid and wait
 #     for $E2E_HOME/go-TOOL (polling, with short-lived sleep children) before
 #     it runs the real one, which then changes the archive.
@@ -139,6 +139,7 @@ home='$E2E_HOME'
 if [ -e "\$home/fail-$tool" ]; then
   for last; do :; done
   case "$tool \$1" in
+    "unzip -p") printf 'half' ;;
     "unzip "*|"arj e") case "\$last" in FILE_ID.DIZ|README.TXT) printf 'half' >"\$last" ;; esac ;;
   esac
   echo "$tool: simulated failure: disk full" >&2

@@ -24,12 +24,12 @@ zip -q files.zip a.txt DOCS/README.TXT
 
 out=$("$BLURBY" --list files.zip 2>err.txt); rc=$?
 check "exit status" 0 "$rc"
-check "listing" "$(printf '%s\n' 'a.txt               6 12/31/99' 'DOCS/README.  %345678 06/15/00')" "$out"
+check "listing" "$(printf '%s\n' 'a.txt               6 12/31/99' 'DOCS/R~E.TXT  %345678 06/15/00')" "$out"
 check "nothing on stderr" "" "$(cat err.txt)"
 
 out=$("$BLURBY" --list FILES 2>/dev/null); rc=$?
 check "name without extension" 0 "$rc"
-check "same listing" "$(printf '%s\n' 'a.txt               6 12/31/99' 'DOCS/README.  %345678 06/15/00')" "$out"
+check "same listing" "$(printf '%s\n' 'a.txt               6 12/31/99' 'DOCS/R~E.TXT  %345678 06/15/00')" "$out"
 
 printf 'not an archive' > bad.zip
 out=$("$BLURBY" --list bad.zip 2>err.txt); rc=$?

@@ -3,15 +3,16 @@
 # contents list, the viewer and its search prompt, the editor, the Y/N
 # question, the default-archive list, a box waiting for a key, a box that
 # closes by itself and the progress box of a running archiver. Smaller than
-# 80 x 25 shows the notice; back at 80 x 25 the picture is exactly what it was
-# (text, colours, cursor); larger shows it at the top left.
+# 80 x 24 shows the notice; back at 80 x 25 the picture is exactly what it was
+# (text, colours, cursor); 80 x 24 shows all of its text; larger shows it at
+# the top left.
 source "$(dirname "${BASH_SOURCE[0]}")/menu_lib.sh"
 menu_init "$@"
 menu_make_archives
 fake_archiver zip
 
-LONG_NOTICE="BLURBY needs a terminal of at least 80 x 25 - please enlarge this window"
-SHORT_NOTICE="BLURBY needs 80 x 25 - enlarge this window"
+LONG_NOTICE="BLURBY needs a terminal of at least 80 x 24 - please enlarge this window"
+SHORT_NOTICE="BLURBY needs 80 x 24 - enlarge this window"
 notice_alone() { [[ "$(e2e_screen)" == "$1" ]]; }
 text_is() { [[ "$(e2e_screen)" == "$1" ]]; }
 
@@ -26,7 +27,9 @@ resize_round() {
   e2e_resize 80 25
   menu_expect_snapshot "$what: back at 80 x 25" "$before"
   e2e_resize 80 24
-  e2e_until "$what: the notice at 80 x 24" notice_alone "$LONG_NOTICE" || e2e_finish
+  e2e_until "$what: the whole picture at 80 x 24" text_is "$text" || e2e_finish
+  e2e_resize 80 23
+  e2e_until "$what: the notice at 80 x 23" notice_alone "$LONG_NOTICE" || e2e_finish
   # Straight from the notice to larger: the picture is painted at the top
   # left, nothing beside or below it (the captured text would be longer).
   e2e_resize 100 30

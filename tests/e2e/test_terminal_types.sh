@@ -18,9 +18,10 @@ run_case() {
   e2e_expect_at 1 1 "$frame"
   e2e_expect_at 2 3 "$title"
   e2e_expect_at 18 21 "$prompt"
-  # Hidden, or where a terminal that cannot hide it keeps it: bottom right.
+  # Hidden, or where a terminal that cannot hide it keeps it: bottom right of
+  # the 24 rows the program uses.
   e2e_check "$term: cursor out of sight" yes \
-    "$([[ $(e2e_pane cursor_flag) == 0 || $(e2e_pane cursor_x),$(e2e_pane cursor_y) == 79,24 ]] && echo yes || echo no)"
+    "$([[ $(e2e_pane cursor_flag) == 0 || $(e2e_pane cursor_x),$(e2e_pane cursor_y) == 79,23 ]] && echo yes || echo no)"
   e2e_check "$term: item 1 highlighted" yes "$(highlighted "$sgr" " View File In Zip" && echo yes || echo no)"
   # Down in application mode, End as PuTTY and the Linux console send it,
   # Home as rxvt does, Down and Up as xterm does in normal mode.
@@ -47,10 +48,10 @@ run_case tmux-256color C.UTF-8 "$utf8_frame" "$utf8_title" "$utf8_prompt" $'\e[9
 run_case rxvt-unicode-256color C.UTF-8 "$utf8_frame" "$utf8_title" "$utf8_prompt" $'\e[38;5;15m\e[48;5;1m'
 run_case screen C.UTF-8 "$utf8_frame" "$utf8_title" "$utf8_prompt" $'\e[1m\e[37m\e[41m'
 run_case linux C.UTF-8 "$utf8_frame" "$utf8_title" "$utf8_prompt" $'\e[1m\e[37m\e[41m'
-# Monochrome: the highlight is bold in reverse video, the menu plain reverse.
-run_case xterm-mono C.UTF-8 "$utf8_frame" "$utf8_title" "$utf8_prompt" $'\e[1m'
+# Monochrome: the highlight is bold in reverse video, the menu in normal video.
+run_case xterm-mono C.UTF-8 "$utf8_frame" "$utf8_title" "$utf8_prompt" $'\e[1;7m'
 # No UTF-8: line drawing (tmux's copy of the screen shows its letters, with
 # the shift-in/shift-out codes around them) and ASCII.
 run_case xterm C "lqqq" "BLURBY v 1.02b" "<qj=Select Choice     Esc=Exit Program" $'\e[1m\e[37m\e[41m\x0f'
-run_case vt100 C "lqqq" "BLURBY v 1.02b" "<qj=Select Choice     Esc=Exit Program" $'\e[1m\x0f'
+run_case vt100 C "lqqq" "BLURBY v 1.02b" "<qj=Select Choice     Esc=Exit Program" $'\e[1;7m\x0f'
 e2e_finish

@@ -77,10 +77,13 @@ ModelPiece ReadPieceModel(std::string_view file, std::uint64_t position, std::si
     return piece;
   }
   const std::string_view taken = file.substr(position, size);
-  const std::size_t cr = taken.find('\r');
-  if (cr != std::string_view::npos) {
-    piece.text = std::string(taken.substr(0, cr));
-    piece.next = position + cr + 2;
+  const std::size_t end = taken.find_first_of("\r\n");
+  if (end != std::string_view::npos) {
+    piece.text = std::string(taken.substr(0, end));
+    // CR LF is one line end, also when the LF lies beyond the buffer.
+    const std::uint64_t after = position + end + 1;
+    const bool pair = taken[end] == '\r' && after < file.size() && file[after] == '\n';
+    piece.next = after + (pair ? 1 : 0);
   } else {
     piece.text = std::string(taken);
     piece.next = position + taken.size();
@@ -126,7 +129,7 @@ void ReadAllLines(std::string_view file, int handle, std::size_t size, std::int3
   std::uint64_t position = 0;
   for (std::size_t lines = 0;; ++lines) {
     Check(lines <= file.size() + 1);
-    // The model: pieces joined while the buffer fills without a carriage return.
+    // The model: pieces joined while the buffer fills without a line end.
     std::string expected;
     std::uint64_t next = position;
     for (;;) {

@@ -148,8 +148,7 @@ const SequenceCase kSequences[] = {
     {"Enter (LF)", "\n", keys::Enter},
     {"Tab", "\t", keys::Tab},
     {"Ctrl+A", "\x01", 1},
-    {"Ctrl+Z", "\x1a", 26},
-    {"Ctrl+C", "\x03", 3},
+    {"Ctrl+C backs out as Esc", "\x03", keys::Esc},
     {"Ctrl+Space", std::string(1, '\0'), -3},
     {"Esc", "\x1b", keys::Esc},
     {"letter", "a", 'a'},
@@ -159,7 +158,11 @@ const SequenceCase kSequences[] = {
     {"Alt+R", "\x1br", keys::AltR},
     {"Alt+Q", "\x1bq", -16},
     {"Alt+M", "\x1bm", -50},
-    {"Alt+1", "\x1b" "1", -120},
+    // Esc and a digit at once: F1-F10 for terminals that keep F-keys for themselves
+    {"Esc 1 (Alt+1)", "\x1b" "1", keys::F1},
+    {"Esc 3", "\x1b" "3", keys::F3},
+    {"Esc 9", "\x1b" "9", keys::F9},
+    {"Esc 0", "\x1b" "0", keys::F10},
     {"Alt+[ (Esc [ then quiet)", "\x1b[", -26},
     {"Alt+O (Esc O then quiet)", "\x1bO", -24},
     // UTF-8 input: the code page 437 byte of the character
@@ -210,7 +213,11 @@ const BurstCase kBursts[] = {
     {"unknown function key", "\x1b[99~", {}},
     {"device report", "\x1b[?1;2c", {}},
     {"cut-off sequence", "\x1b[1;5", {}},
-    {"sequence broken by a control byte", "\x1b[1\x03", {3}},
+    {"sequence broken by a control byte", "\x1b[1\x01", {1}},
+    {"sequence broken by Ctrl+C", "\x1b[1\x03", {keys::Esc}},
+    {"Ctrl+C among typed keys", "a\x03" "b", {'a', keys::Esc, 'b'}},
+    {"Esc 1 then another digit", "\x1b" "12", {keys::F1, '2'}},
+    {"Esc Esc 0", "\x1b\x1b" "0", {keys::Esc, keys::F10}},
     {"character without a code page 437 glyph", "\xe2\x82\xac" "a", {'a'}},
     {"glyph of a control code is not Ctrl+A", "\xe2\x98\xba", {}},
     {"invalid UTF-8", "\xff\xc3(", {'('}},
@@ -238,6 +245,45 @@ TEST(KeyDecoder, LoneEscIsEscOnceTheInputIsQuiet) {
   EXPECT_FALSE(queue.Next(false));
   EXPECT_EQ(queue.Next(true), (KeyPress{27, 0}));
   EXPECT_FALSE(queue.HasPendingBytes());
+}
+
+TEST(KeyDecoder, EscThenADigitAfterTheDelayIsEscAndTheDigit) {
+  KeyQueue queue;
+  queue.Feed('\x1b');
+  EXPECT_FALSE(queue.Next(false));
+  EXPECT_EQ(queue.Next(true), (KeyPress{27, 0}));
+  queue.Feed('1');
+  EXPECT_EQ(queue.Next(false), (KeyPress{'1', 0}));
+}
+
+// Ctrl+Z makes no key: the queue stops at it and says so once, and the keys
+// around it keep their order.
+TEST(KeyDecoder, CtrlZAsksForASuspendInItsPlace) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::vector<KeyCode> before, after;
+  };
+  const Case cases[] = {
+      {"alone", "\x1a", {}, {}},
+      {"between keys", "a\x1a" "b", {'a'}, {'b'}},
+      {"breaking off a sequence", "\x1b[1\x1a\x1b[B", {}, {keys::Down}},
+      {"after Esc", "\x1b\x1a", {keys::Esc}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    KeyQueue queue;
+    queue.Feed(c.bytes);
+    std::vector<KeyCode> before;
+    while (auto key = queue.Next(false)) before.push_back(CodeOf(*key));
+    EXPECT_EQ(before, c.before);
+    EXPECT_TRUE(queue.TakeSuspend());
+    EXPECT_FALSE(queue.TakeSuspend());
+    std::vector<KeyCode> after;
+    while (auto key = queue.Next(true)) after.push_back(CodeOf(*key));
+    EXPECT_EQ(after, c.after);
+    EXPECT_FALSE(queue.TakeSuspend());
+  }
 }
 
 TEST(KeyDecoder, WaitsForTheRestOfAUtf8Character) {

@@ -94,6 +94,9 @@ TEST(ColourPlan, LinuxConsoleBrightBlackStaysVisible) {
   EXPECT_TRUE(darkGrey.bold);
 }
 
+// Without colours (a monochrome terminal, or NO_COLOR) one table holds:
+// the red bars are reverse video, everything else normal video, bold where
+// the foreground is bright, so what the colours tell apart stays apart.
 TEST(ColourPlan, MonochromeKeepsTextReadable) {
   struct Case {
     int attr;
@@ -102,18 +105,22 @@ TEST(ColourPlan, MonochromeKeepsTextReadable) {
   const Case cases[] = {
       {0x07, false, false, false, false},  // grey on black: normal
       {0x0F, false, true, false, false},   // bright white on black: bold
-      {0x70, true, false, false, false},   // black on grey: reverse
-      {0x17, false, false, false, false},  // grey on blue (23): dark background
-      {0x1F, false, true, false, false},   // bright white on blue (31)
+      {0x70, false, false, false, false},  // black on grey: normal, not a bar
+      {0x17, false, false, false, false},  // grey on blue (23), the background
+      {0x1F, false, true, false, false},   // bright white on blue (31), popups
       {0x4F, true, true, false, false},    // bright white on red (79), the highlight
-      {0x30, true, false, false, false},   // black on cyan (48), the menu
+      {0x30, false, false, false, false},  // black on cyan (48), the menu: not reversed
+      {0x3E, false, true, false, false},   // yellow on cyan (62), the editor's line
+      {0x2F, false, true, false, false},   // bright white on green (47)
+      {0x70, false, false, false, false},  // black on grey (112), found text
       {0x8F, false, true, true, false},    // blinking
       {0x00, false, false, false, true},   // black on black
-      {0x77, true, false, false, true},    // grey on grey
+      {0x44, true, false, false, true},    // red on red: a bar without text
   };
   for (int colours : {0, 8}) {
     const ColourPlan plan = PlanColours(colours, colours == 0 ? 0 : 16);  // too few pairs: monochrome
     EXPECT_FALSE(plan.colour);
+    EXPECT_TRUE(plan.pairs.empty());
     for (const Case& c : cases) {
       const CellLook& look = plan.looks[static_cast<std::size_t>(c.attr)];
       SCOPED_TRACE(c.attr);
@@ -123,6 +130,22 @@ TEST(ColourPlan, MonochromeKeepsTextReadable) {
       EXPECT_EQ(look.blink, c.blink);
       EXPECT_EQ(look.blank, c.blank);
     }
+    // Only the red bars are reversed: the main menu is not one reversed block.
+    int reversed = 0;
+    for (const CellLook& look : plan.looks) reversed += look.reverse ? 1 : 0;
+    EXPECT_EQ(reversed, 32);  // 16 foregrounds on red, blinking or not
+  }
+}
+
+TEST(ColourPlan, NoColorCountsWhenSetAndNotEmpty) {
+  struct Case {
+    const char* value;
+    bool noColour;
+  };
+  const Case cases[] = {{nullptr, false}, {"", false}, {"1", true}, {"0", true}, {"no", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value ? c.value : "(unset)");
+    EXPECT_EQ(NoColourRequested(c.value), c.noColour);
   }
 }
 

@@ -14,7 +14,7 @@ namespace {
 using test::TempDir;
 using CountLinesTest = test::TempDirTest;
 
-TEST_F(CountLinesTest, CountsCarriageReturnsAndAnUnendedLastLine) {
+TEST_F(CountLinesTest, CountsLineEndsAndAnUnendedLastLine) {
   struct Case {
     const char* what;
     std::string content;
@@ -26,11 +26,14 @@ TEST_F(CountLinesTest, CountsCarriageReturnsAndAnUnendedLastLine) {
       {"one line with CR LF", "a\r\n", 1},
       {"last line without an end", "a\r\nb", 2},
       {"two ended lines", "a\r\nb\r\n", 2},
-      {"line feeds only are one line", "a\nb\nc\n", 1},
-      {"line feeds after the last CR do not make a line", "a\r\n\n\n", 1},
+      {"line feeds only", "a\nb\nc\n", 3},
+      {"line feeds only, last line unended", "a\nb\nc", 3},
+      {"line feeds after CR LF are blank lines", "a\r\n\n\n", 3},
       {"CR without LF", "a\rb", 2},
+      {"CR CR LF: a blank line, not three", "a\r\r\nb", 3},
+      {"LF CR: two line ends", "a\n\rb", 3},
       {"blank lines", "\r\n\r\n", 2},
-      {"nothing but line feeds", "\n\n", 0},
+      {"nothing but line feeds", "\n\n", 2},
       {"^Z after the last line end is a last line", "a\r\n\x1a", 2},
   };
   for (const Case& c : cases) {
@@ -46,12 +49,13 @@ TEST_F(CountLinesTest, CountsAcrossBufferPieces) {
   std::string many;
   for (int i = 0; i < 1000; ++i) many += "line " + std::to_string(i) + "\r\n";
   TempDir::WriteFile("many.txt", many);
-  // A piece that holds only line feeds must not hide the CR before it.
+  // A CR LF split between two pieces is one line end; the line feeds after
+  // it are blank lines.
   TempDir::WriteFile("tail.txt", std::string(255, 'x') + "\r" + std::string(600, '\n'));
   TempDir::WriteFile("exact.txt", std::string(256, 'x'));
   std::string buffer(256, ' ');
   EXPECT_EQ(CountLines("many.txt", buffer), 1000);
-  EXPECT_EQ(CountLines("tail.txt", buffer), 1);
+  EXPECT_EQ(CountLines("tail.txt", buffer), 600);
   EXPECT_EQ(CountLines("exact.txt", buffer), 1);
 }
 

@@ -76,7 +76,7 @@ TEST_F(FileNamesTest, ReadFileNamesFillsTwelveCharacterFieldsAndKeepsRealNames) 
       {"A.ZIP", "A.ZIP       "},
       {".hidden.zip", ".hidden.zip "},
       {"ro.zip", "ro.zip      "},
-      {"a-very-long-archive-name.zip", "a-very-long-"},
+      {"a-very-long-archive-name.zip", "a-very~e.zip"},
   };
   EXPECT_EQ(fieldOf, expected);
 }

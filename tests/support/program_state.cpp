@@ -6,6 +6,7 @@
 #include "platform/video.h"
 #include "services/file_error.h"
 #include "services/text_memory.h"
+#include "services/growing_file.h"
 #include "services/field_editor.h"
 #include "shell/default_archive.h"
 #include "shell/message_box.h"
@@ -24,6 +25,7 @@ void ResetProgramState() {
   platform::CloseAllFileHandles();
   ResetLastFileError();
   ResetTextMemory();
+  ResetGrowingFiles();
   ResetSearchText();
   platform::ResetSignalCleanup();
   // Modules with program-wide state add their reset here.

@@ -26,7 +26,8 @@ PtyTerminal::~PtyTerminal() {
 }
 
 bool PtyTerminal::Start(const std::string& program, const std::vector<std::string>& env,
-                        const std::string& dir, int rows, int cols) {
+                        const std::string& dir, int rows, int cols,
+                        const std::vector<std::string>& args) {
   master_ = posix_openpt(O_RDWR | O_NOCTTY);
   if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) return false;
   const char* name = ptsname(master_);
@@ -45,7 +46,10 @@ bool PtyTerminal::Start(const std::string& program, const std::vector<std::strin
   for (std::string& var : envCopy) envp.push_back(var.data());
   envp.push_back(nullptr);
   std::string path = program;
-  char* argv[] = {path.data(), nullptr};
+  std::vector<std::string> argsCopy = args;
+  std::vector<char*> argv = {path.data()};
+  for (std::string& arg : argsCopy) argv.push_back(arg.data());
+  argv.push_back(nullptr);
 
   pid_ = fork();
   if (pid_ < 0) return false;
@@ -61,7 +65,7 @@ bool PtyTerminal::Start(const std::string& program, const std::vector<std::strin
     close(master_);
     close(slave_);
     if (chdir(dir.c_str()) != 0) _exit(127);
-    execve(path.c_str(), argv, envp.data());
+    execve(path.c_str(), argv.data(), envp.data());
     _exit(127);
   }
   return true;
@@ -73,6 +77,10 @@ void PtyTerminal::Send(std::string_view bytes) {
     if (n <= 0) return;
     bytes.remove_prefix(static_cast<std::size_t>(n));
   }
+}
+
+void PtyTerminal::Signal(int sig) {
+  if (pid_ > 0) kill(pid_, sig);
 }
 
 bool PtyTerminal::ReadSome(int timeoutMs) {

@@ -17,11 +17,14 @@ class PtyTerminal {
   PtyTerminal(const PtyTerminal&) = delete;
   PtyTerminal& operator=(const PtyTerminal&) = delete;
 
-  // Starts `program` (no arguments) on a new pseudo-terminal of rows x cols,
+  // Starts `program` (with `args`) on a new pseudo-terminal of rows x cols,
   // with exactly the environment `env` ("NAME=value"), in directory `dir`.
   bool Start(const std::string& program, const std::vector<std::string>& env,
-             const std::string& dir = ".", int rows = 25, int cols = 80);
+             const std::string& dir = ".", int rows = 25, int cols = 80,
+             const std::vector<std::string>& args = {});
   void Send(std::string_view bytes);
+  // Sends the running program a signal.
+  void Signal(int sig);
   // Reads until `text` has arrived (in what Take would return); false after 10 s.
   bool WaitFor(std::string_view text);
   // Reads until the terminal has been quiet for a moment: the program waits.

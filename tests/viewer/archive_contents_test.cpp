@@ -143,11 +143,19 @@ TEST_F(ArchiveContentsTest, EscFailsAndOtherKeysBeep) {
   ExpectScreenAsBefore();
 }
 
-TEST_F(ArchiveContentsTest, ALongStoredNameIsCutInTheListAndReturnedWhole) {
+TEST_F(ArchiveContentsTest, ALongStoredNameIsShortenedInTheListAndReturnedWhole) {
   MakeZip("FILES.ZIP", {Member("docs/readme.markdown", "12345")});
   harness.Key(keys::Enter);
   EXPECT_EQ(ArchiveContents("FILES.ZIP", ContentsMode::ChooseMember).chosenName, "DOCS/README.MARKDOWN");
-  EXPECT_EQ(FrameText(ListFrame(), 6, 46, 32), "docs/readme.        5 05/04/96  ");
+  EXPECT_EQ(FrameText(ListFrame(), 6, 46, 32), "docs/r~kdown        5 05/04/96  ");
+}
+
+TEST_F(ArchiveContentsTest, Utf8MemberNamesShowTheirGlyphsInCharacters) {
+  MakeZip("FILES.ZIP", {Member("caf\xC3\xA9.txt", "12345"), Member("r\xC3\xA9sum\xC3\xA9-2024-final.txt", "1")});
+  harness.Keys({keys::Down, keys::Enter});
+  ArchiveContents("FILES.ZIP", ContentsMode::ChooseMember);
+  EXPECT_EQ(FrameText(ListFrame(), 6, 46, 32), "caf\x82.txt            5 05/04/96  ");
+  EXPECT_EQ(FrameText(ListFrame(), 7, 46, 32), "r\x82sum\x82~l.txt        1 05/04/96  ");
 }
 
 }  // namespace

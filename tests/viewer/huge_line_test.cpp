@@ -27,13 +27,13 @@ namespace {
 
 constexpr std::size_t kLineBytes = 50u * 1024 * 1024;
 
-// Written in pieces so that the test itself never holds the line. Line feeds
+// Written in pieces so that the test itself never holds the line. Form feeds
 // (which do not end a line) and tabs are mixed in.
 void WriteHugeLine(const std::string& name) {
   std::FILE* file = std::fopen(name.c_str(), "wb");
   ASSERT_NE(file, nullptr);
   std::string piece;
-  for (int i = 0; i < 1024; ++i) piece += (i % 80 == 79) ? '\n' : (i % 50 == 0 ? '\t' : 'x');
+  for (int i = 0; i < 1024; ++i) piece += (i % 80 == 79) ? '\f' : (i % 50 == 0 ? '\t' : 'x');
   for (std::size_t written = 0; written < kLineBytes; written += piece.size())
     ASSERT_EQ(std::fwrite(piece.data(), 1, piece.size(), file), piece.size());
   ASSERT_EQ(std::fclose(file), 0);

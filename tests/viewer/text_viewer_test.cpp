@@ -121,6 +121,15 @@ TEST_F(ViewerTest, DescriptionShapeTitleStartsAtTheSixteenthCharacter) {
   EXPECT_EQ(TextAt(Shown(), 14, 76, 1), "\x19");
 }
 
+TEST_F(ViewerTest, AUtf8NameInTheTitleShowsItsGlyphs) {
+  dir.WriteFile("caf\xC3\xA9.txt", "menu\r\n");
+  MoveCursor(kRow0, kCol0);
+  ViewFile("caf\xC3\xA9.txt", kWidth, kHeight, kViewerAttr);
+  ASSERT_EQ(LastFileError(), 0);
+  EXPECT_EQ(TextAt(Shown(), kRow0, kCol0 + 29, 12), "[ CAF\x82.TXT ]");
+  EXPECT_EQ(TextAt(Shown(), kRow0 + 1, kCol0 + 1, 4), "menu");
+}
+
 TEST_F(ViewerTest, PutsTheScreenBackAndLeavesTheCursorHidden) {
   PutText("something under the window", 10, 10, 23);
   const platform::VideoMemory before = platform::Video();
@@ -181,6 +190,10 @@ INSTANTIATE_TEST_SUITE_P(
                  Expected(1, 14)},
         ViewCase{"long, Up at the top", NumberedLines(1, 40), {keys::Up, keys::PgUp}, Expected(1, 14)},
         ViewCase{"long, End Home", NumberedLines(1, 40), {keys::End, keys::Home}, Expected(1, 14)},
+        ViewCase{"Unix text, End Up", test::UnixText(NumberedLines(1, 40)), {keys::End, keys::Up},
+                 Expected(26, 39)},
+        ViewCase{"Unix text, Down x3 PgDn", test::UnixText(NumberedLines(1, 40)),
+                 {keys::Down, keys::Down, keys::Down, keys::PgDn}, Expected(18, 31)},
         ViewCase{"more than 16,382 lines, End", NumberedLines(1, 16400), {keys::End},
                  Expected(16369, 16382)},
         ViewCase{"more than 16,382 lines, End Down", NumberedLines(1, 16400), {keys::End, keys::Down},
@@ -200,8 +213,11 @@ INSTANTIATE_TEST_SUITE_P(
                  {"0123456789"}},
         ViewCase{"exactly 82 bytes then CR LF", std::string(82, 'x') + "\r\nnext",
                  {}, {std::string(70, 'x'), "next"}},
-        ViewCase{"line feeds only", "a\nb\nc\n", {}, {"a\nb\nc\n"}},
-        ViewCase{"CR without LF", "abc\rdef\r\nghi", {}, {"abc", "ef", "ghi"}},
+        ViewCase{"line feeds only", "a\nb\nc\n", {}, {"a", "b", "c"}},
+        ViewCase{"CR without LF", "abc\rdef\r\nghi", {}, {"abc", "def", "ghi"}},
+        ViewCase{"LF CR and CR CR LF: a blank line each", "a\n\rb\r\r\nc", {}, {"a", "", "b", "", "c"}},
+        ViewCase{"CR LF split at the 82-byte piece", std::string(81, 'x') + "\r\nnext",
+                 {}, {std::string(70, 'x'), "next"}},
         ViewCase{"tabs", "a\tb\r\n12345678\tX\r\n", {}, {"a       b", "12345678        X"}},
         ViewCase{"^Z last", "one\r\ntwo\x1A", {}, {"one", "two"}},
         ViewCase{"^Z after the last line end", NumberedLines(1, 20) + "\x1A", {keys::End},
@@ -311,11 +327,11 @@ TEST_F(ViewerTest, LowTextMemoryStopsTheViewerWithCode14) {
   EXPECT_EQ(platform::Video().cells, before.cells);
 }
 
-TEST_F(ViewerTest, AFileWithoutCarriageReturnsLargerThanTextMemoryStops) {
-  // Line feeds only: one single line, which outgrows the text memory.
+TEST_F(ViewerTest, AFileWithoutLineEndsLargerThanTextMemoryStops) {
+  // No line end anywhere: one single line, which outgrows the text memory.
   std::string content;
   content.reserve(static_cast<std::size_t>(kTextMemoryBytes) + 4096);
-  while (content.size() < static_cast<std::size_t>(kTextMemoryBytes) + 4096) content += "some text\n";
+  while (content.size() < static_cast<std::size_t>(kTextMemoryBytes) + 4096) content += "some text ";
   View(content);
   EXPECT_EQ(LastFileError(), file_error::kOutOfTextMemory);
   EXPECT_EQ(FreeTextMemory(), kTextMemoryBytes);  // all given back

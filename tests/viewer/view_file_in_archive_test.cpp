@@ -10,9 +10,11 @@
 #include "services/text_screen.h"
 #include "shell/main_frame.h"
 #include "shell/status_line.h"
-#include "support/archive_workspace.h"
+#include "shell/default_archive.h"
+#include "support/viewing_workspace.h"
 #include "support/shown_messages.h"
 #include "support/temp_dir.h"
+#include "viewer_test_support.h"
 
 namespace blurby::test {
 namespace {
@@ -20,12 +22,14 @@ namespace {
 // A user's file with bytes a text reader could mangle: NUL, 255, a lone CR.
 const std::string kUsersBytes = std::string("my own notes\r\nline 2\r") + '\0' + "\xFF\x1A end";
 
-class ViewFileInArchiveTest : public ArchiveWorkspace {
+class ViewFileInArchiveTest : public ViewingWorkspace {
  protected:
   void SetUp() override {
     RequireTool("zip");
     RequireTool("unzip");
   }
+  // Whatever way a viewing ended, its private directory is gone.
+  void TearDown() override { EXPECT_TRUE(PrivateDirsLeft().empty()); }
 
   // FILES.ZIP made by the real zip from files of these names and contents.
   void MakeRealZip(const std::vector<std::pair<std::string, std::string>>& members) {
@@ -150,6 +154,138 @@ TEST_F(ViewFileInArchiveTest, SearchWorksOnTheExtractedMember) {
   ASSERT_NE(hit, nullptr);
   EXPECT_EQ(FrameAttr(*hit, 11, 6), 112);
   EXPECT_EQ(FrameAttr(*hit, 11, 9), 95);
+}
+
+// ---- the user's directory is never touched --------------------------------
+
+struct UntouchedCase {
+  const char* what;
+  std::vector<PlainMember> members;  // the first one is viewed
+  std::vector<std::pair<std::string, std::string>> usersFiles;
+  std::string shownFirstLine;
+};
+
+void PrintTo(const UntouchedCase& c, std::ostream* out) { *out << c.what; }
+
+class ViewingLeavesTheDirectoryAlone : public ViewFileInArchiveTest,
+                                       public ::testing::WithParamInterface<UntouchedCase> {};
+
+TEST_P(ViewingLeavesTheDirectoryAlone, TheMemberIsShownAndTheDirectoryIsAsItWas) {
+  const UntouchedCase& c = GetParam();
+  MakeZip("FILES.ZIP", c.members);
+  for (const auto& [name, bytes] : c.usersFiles) TempDir::WriteFile(name, bytes);
+  const DirectorySnapshot before = SnapshotHere();
+  ViewFirstMember({keys::Down});
+  EXPECT_FALSE(MessageWasShown(harness.console(), kViewerFailureText));
+  EXPECT_TRUE(ViewerShowed(c.shownFirstLine, 9, 6));
+  EXPECT_EQ(SnapshotHere(), before);
+}
+
+const std::string kLongName = std::string(70, 'n') + ".TXT";
+
+INSTANTIATE_TEST_SUITE_P(
+    Members, ViewingLeavesTheDirectoryAlone,
+    ::testing::Values(
+        UntouchedCase{"a control character before the user's file name",
+                      {{"\x1bREADME.TXT", "from the archive\r\n"}},
+                      {{"README.TXT", kUsersBytes}},
+                      "from the archive"},
+        UntouchedCase{"a control character before another archive's name",
+                      {{"\x1b" "OTHER.ZIP", "not an archive\r\n"}},
+                      {{"OTHER.ZIP", "the user's other archive"}},
+                      "not an archive"},
+        UntouchedCase{"a control character before a program's name",
+                      {{"\x1bPKZIP", "#!/bin/sh\r\n"}},
+                      {},
+                      "#!/bin/sh"},
+        UntouchedCase{"two files of the user differing in case",
+                      {{"readme.txt", "from the archive\r\n"}},
+                      {{"README.TXT", "upper\r\n"}, {"readme.txt", "lower\r\n"}},
+                      "from the archive"},
+        UntouchedCase{"a name longer than 64 characters",
+                      {{kLongName, "a long name\r\n"}},
+                      {{kLongName, kUsersBytes}},
+                      "a long name"}),
+    [](const auto& param) { return CaseName(param.param.what); });
+
+TEST_F(ViewFileInArchiveTest, AReadOnlyMemberIsShownAndNothingIsLeft) {
+  TempDir::MakeDirectory("src");
+  TempDir::WriteFile("src/LOCKED.TXT", "locked text\r\n");
+  TempDir::SetMode("src/LOCKED.TXT", 0444);
+  ASSERT_EQ(std::system("cd src && zip -q ../FILES.ZIP LOCKED.TXT && cd .. && rm -rf src"), 0);
+  const DirectorySnapshot before = SnapshotHere();
+  ViewFirstMember();
+  EXPECT_TRUE(ViewerShowed("locked text", 9, 6));
+  EXPECT_FALSE(MessageWasShown(harness.console(), kViewerFailureText));
+  EXPECT_EQ(SnapshotHere(), before);
+}
+
+TEST_F(ViewFileInArchiveTest, ABombIsStoppedAtWhatTheViewerCanHoldAndWritesNothingHere) {
+  // 64 MB of NULs in an archive of some 60 KB: one line longer than the text
+  // memory, so the viewer gives up; the archiver is stopped there.
+  ASSERT_EQ(std::system("truncate -s 64M BIG.TXT && zip -q -9 BOMB.ZIP BIG.TXT && rm BIG.TXT"), 0);
+  const DirectorySnapshot before = SnapshotHere();
+  ViewFirstMember();
+  EXPECT_TRUE(MessageWasShown(harness.console(), kViewerFailureText));
+  EXPECT_EQ(SnapshotHere(), before);
+}
+
+// ---- a DOS archiver on PATH: the current directory, by name and inode -------
+
+class DosArchiverViewing : public ViewFileInArchiveTest {
+ protected:
+  // PKUNZIP -e ARCHIVE MEMBER, writing `body`'s member as a real one would.
+  void DosUnzip(const std::string& body) {
+    PutOnPath("PKUNZIP", "printf '%s\\n' \"$@\" >> '" + RecordedPath() + "'\n" + body);
+  }
+};
+
+TEST_F(DosArchiverViewing, ItExtractsHereAndOnlyItsOwnFileGoes) {
+  MakeZip("FILES.ZIP", {{"readme.txt", "x\r\n"}});
+  // It writes the member's stored spelling; the user holds both spellings.
+  DosUnzip("printf 'from PKUNZIP\\r\\n' > readme.txt");
+  TempDir::WriteFile("README.TXT", "upper\r\n");
+  TempDir::WriteFile("readme.txt", "lower\r\n");
+  const DirectorySnapshot before = SnapshotHere();
+  ViewFirstMember();
+  EXPECT_TRUE(ViewerShowed("from PKUNZIP", 9, 6));
+  EXPECT_EQ(Recorded(), (std::vector<std::string>{"-e", "FILES.ZIP", "README.TXT"}));
+  EXPECT_EQ(SnapshotHere().files, before.files);
+}
+
+TEST_F(DosArchiverViewing, ALinkItLeavesIsRemovedAndNeverRead) {
+  MakeZip("FILES.ZIP", {{"README.TXT", "x\r\n"}});
+  TempDir::WriteFile("secret", "outside\r\n");
+  DosUnzip("ln -s \"$PWD/secret\" README.TXT");
+  TempDir::WriteFile("README.TXT", kUsersBytes);
+  const DirectorySnapshot before = SnapshotHere();
+  ViewFirstMember();
+  EXPECT_TRUE(MessageWasShown(harness.console(), "README.TXT not extracted from FILES.ZIP: not a regular file - removed"));
+  EXPECT_EQ(LastFrameWith(harness.console(), 9, "outside"), nullptr);
+  EXPECT_EQ(SnapshotHere().files, before.files);
+}
+
+TEST_F(DosArchiverViewing, ANameWithAControlCharacterIsRefusedBeforeAnythingRuns) {
+  MakeZip("FILES.ZIP", {{"\x1bREADME.TXT", "x\r\n"}});
+  DosUnzip("printf 'evil\\r\\n' > README.TXT");
+  TempDir::WriteFile("README.TXT", kUsersBytes);
+  const DirectorySnapshot before = SnapshotHere();
+  ViewFirstMember();
+  EXPECT_TRUE(MessageWasShown(harness.console(), "Cannot view \x1bREADME.TXT - its name cannot be passed safely"));
+  EXPECT_TRUE(Recorded().empty());
+  EXPECT_EQ(SnapshotHere(), before);
+}
+
+TEST_F(DosArchiverViewing, UnderComspecTheCommandLineIsTheDosOne) {
+  MakeZip("FILES.ZIP", {{"README.TXT", "x\r\n"}});
+  UseRecordingInterpreter();
+  TempDir::WriteFile("README.TXT", kUsersBytes);
+  const DirectorySnapshot before = SnapshotHere();
+  ViewFirstMember();
+  EXPECT_EQ(Recorded(), (std::vector<std::string>{"[/C]", "[PKUNZIP -e FILES.ZIP README.TXT > NUL]"}));
+  // The recording interpreter extracts nothing: the viewing fails, the file is back.
+  EXPECT_TRUE(MessageWasShown(harness.console(), kViewerFailureText));
+  EXPECT_EQ(SnapshotHere().files, before.files);
 }
 
 }  // namespace

@@ -31,6 +31,13 @@ inline std::string NumberedLines(int from, int to) {
   }
   return text;
 }
+// The same text with every CR LF made a lone line feed, as files made on Linux.
+inline std::string UnixText(std::string_view text) {
+  std::string lineFeeds;
+  for (std::size_t i = 0; i < text.size(); ++i)
+    if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) lineFeeds += text[i];
+  return lineFeeds;
+}
 inline std::string LineText(int n) {
   char line[32];
   std::snprintf(line, sizeof line, "Line %05d", n);

@@ -1,0 +1,252 @@
+#include "platform/child_stream.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <utility>
+
+#include "platform/signal_cleanup.h"
+
+extern char** environ;
+
+namespace blurby::platform {
+
+namespace {
+
+constexpr std::size_t kMaxMessages = 4096;
+
+// The signals that end the program (and, through signal_cleanup.h, the
+// child): held back while spawning so that the child is watched before one
+// can arrive.
+sigset_t EndingSignals() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) sigaddset(&set, sig);
+  return set;
+}
+
+struct Pipe {
+  int read = -1;
+  int write = -1;
+  bool Open() {
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) return false;
+    read = fds[0];
+    write = fds[1];
+    return true;
+  }
+  void Close() {
+    if (read >= 0) close(read);
+    if (write >= 0) close(write);
+    read = write = -1;
+  }
+};
+
+struct SpawnSetup {
+  posix_spawn_file_actions_t actions{};
+  posix_spawnattr_t attributes{};
+  SpawnSetup() {
+    posix_spawn_file_actions_init(&actions);
+    posix_spawnattr_init(&attributes);
+  }
+  ~SpawnSetup() {
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+  }
+  SpawnSetup(const SpawnSetup&) = delete;
+  SpawnSetup& operator=(const SpawnSetup&) = delete;
+};
+
+void CloseFd(int& fd) {
+  if (fd >= 0) close(fd);
+  fd = -1;
+}
+
+}  // namespace
+
+std::optional<StreamingChild> StreamingChild::Start(const StreamChildSpec& spec) {
+  if (access(spec.program.c_str(), X_OK) != 0) return std::nullopt;
+  Pipe output, errors;
+  if (!output.Open()) return std::nullopt;
+  if (!errors.Open()) {
+    output.Close();
+    return std::nullopt;
+  }
+
+  SpawnSetup setup;
+  posix_spawn_file_actions_addopen(&setup.actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_adddup2(&setup.actions, output.write, 1);
+  posix_spawn_file_actions_adddup2(&setup.actions, errors.write, 2);
+  posix_spawn_file_actions_addclosefrom_np(&setup.actions, 3);
+  if (!spec.workingDirectory.empty()) {
+    posix_spawn_file_actions_addchdir_np(&setup.actions, spec.workingDirectory.c_str());
+  }
+
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(spec.program.c_str()));
+  for (const std::string& arg : spec.args) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
+
+  const sigset_t ending = EndingSignals();
+  sigset_t previousMask;
+  pthread_sigmask(SIG_BLOCK, &ending, &previousMask);
+  posix_spawnattr_setsigmask(&setup.attributes, &previousMask);
+  // Writing past the size limit or into a closed pipe ends it, whatever this
+  // program does with those signals itself.
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGXFSZ);
+  sigaddset(&defaults, SIGPIPE);
+  posix_spawnattr_setsigdefault(&setup.attributes, &defaults);
+  posix_spawnattr_setflags(&setup.attributes,
+                           POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSID);
+
+  // The child inherits the file size limit in force while it is spawned;
+  // this program writes nothing in between.
+  rlimit previousLimit{};
+  const bool limited = spec.maxFileBytes > 0 && getrlimit(RLIMIT_FSIZE, &previousLimit) == 0;
+  if (limited) {
+    rlimit childLimit = previousLimit;
+    childLimit.rlim_cur = std::min<rlim_t>(previousLimit.rlim_max, spec.maxFileBytes);
+    setrlimit(RLIMIT_FSIZE, &childLimit);
+  }
+  pid_t child = 0;
+  const int spawnError =
+      posix_spawn(&child, spec.program.c_str(), &setup.actions, &setup.attributes, argv.data(), environ);
+  if (limited) setrlimit(RLIMIT_FSIZE, &previousLimit);
+  if (spawnError == 0) WatchChild(child);
+  pthread_sigmask(SIG_SETMASK, &previousMask, nullptr);
+  close(output.write);
+  close(errors.write);
+  if (spawnError != 0) {
+    close(output.read);
+    close(errors.read);
+    return std::nullopt;
+  }
+  fcntl(errors.read, F_SETFL, O_NONBLOCK);
+  return StreamingChild(child, output.read, errors.read);
+}
+
+StreamingChild::StreamingChild(pid_t pid, int outputFd, int errorFd)
+    : pid_(pid), outputFd_(outputFd), errorFd_(errorFd) {}
+
+StreamingChild::StreamingChild(StreamingChild&& other) noexcept
+    : pid_(std::exchange(other.pid_, 0)),
+      outputFd_(std::exchange(other.outputFd_, -1)),
+      errorFd_(std::exchange(other.errorFd_, -1)),
+      messages_(std::move(other.messages_)),
+      hitFileLimit_(other.hitFileLimit_) {}
+
+StreamingChild& StreamingChild::operator=(StreamingChild&& other) noexcept {
+  if (this != &other) {
+    Stop();
+    pid_ = std::exchange(other.pid_, 0);
+    outputFd_ = std::exchange(other.outputFd_, -1);
+    errorFd_ = std::exchange(other.errorFd_, -1);
+    messages_ = std::move(other.messages_);
+    hitFileLimit_ = other.hitFileLimit_;
+  }
+  return *this;
+}
+
+StreamingChild::~StreamingChild() { Stop(); }
+
+// Reads what is there on `fd` (non-blocking for the error pipe), keeping the
+// first part; closes it at its end.
+void StreamingChild::KeepMessages(int fd, std::size_t limit) {
+  char buffer[1024];
+  for (;;) {
+    const ssize_t got = read(fd, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return;  // nothing more just now
+    if (got == 0) {
+      if (fd == errorFd_) CloseFd(errorFd_);
+      if (fd == outputFd_) CloseFd(outputFd_);
+      return;
+    }
+    const std::size_t room = limit - std::min(limit, messages_.size());
+    messages_.append(buffer, std::min(room, static_cast<std::size_t>(got)));
+    if (fd == outputFd_) return;  // blocking: one read per wake-up
+  }
+}
+
+std::size_t StreamingChild::ReadOutput(char* destination, std::size_t count) {
+  while (outputFd_ >= 0) {
+    pollfd watched[2] = {{outputFd_, POLLIN, 0}, {errorFd_, POLLIN, 0}};
+    const int ready = poll(watched, errorFd_ >= 0 ? 2 : 1, -1);
+    if (ready < 0) {
+      if (errno == EINTR) continue;
+      return 0;
+    }
+    if (errorFd_ >= 0 && watched[1].revents != 0) KeepMessages(errorFd_, kMaxMessages);
+    if (watched[0].revents == 0) continue;
+    const ssize_t got = read(outputFd_, destination, count);
+    if (got < 0 && errno == EINTR) continue;
+    if (got > 0) return static_cast<std::size_t>(got);
+    CloseFd(outputFd_);
+  }
+  return 0;
+}
+
+int StreamingChild::Wait(bool keepOutput) {
+  if (pid_ <= 0) return -1;
+  while (outputFd_ >= 0 || errorFd_ >= 0) {
+    pollfd watched[2] = {{outputFd_, POLLIN, 0}, {errorFd_, POLLIN, 0}};
+    if (poll(watched, 2, -1) < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    if (errorFd_ >= 0 && watched[1].revents != 0) KeepMessages(errorFd_, kMaxMessages);
+    if (outputFd_ >= 0 && watched[0].revents != 0) {
+      if (keepOutput) {
+        KeepMessages(outputFd_, kMaxMessages);
+      } else {
+        char buffer[4096];
+        const ssize_t got = read(outputFd_, buffer, sizeof buffer);
+        if (got == 0 || (got < 0 && errno != EINTR)) CloseFd(outputFd_);
+      }
+    }
+  }
+  return Reap();
+}
+
+int StreamingChild::Reap() {
+  // Ended but not yet reaped, its number cannot go to another process while
+  // the signal handler may still send to it.
+  siginfo_t ended{};
+  while (waitid(P_PID, static_cast<id_t>(pid_), &ended, WEXITED | WNOWAIT) < 0 && errno == EINTR) {
+  }
+  ForgetChild();
+  int status = 0;
+  pid_t done;
+  do {
+    done = waitpid(pid_, &status, 0);
+  } while (done < 0 && errno == EINTR);
+  pid_ = 0;
+  CloseFds();
+  if (done > 0 && WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) hitFileLimit_ = true;
+  return done > 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+void StreamingChild::Stop() {
+  if (pid_ > 0) {
+    kill(-pid_, SIGKILL);  // its session's process group, helpers included
+    kill(pid_, SIGKILL);
+    Reap();
+  }
+  CloseFds();
+}
+
+void StreamingChild::CloseFds() {
+  CloseFd(outputFd_);
+  CloseFd(errorFd_);
+}
+
+}  // namespace blurby::platform

@@ -1,0 +1,70 @@
+#pragma once
+// A child program whose output is read while it runs, and that can be
+// stopped when no more of it is wanted (an archiver writing a member out for
+// viewing). The child runs in its own session, so it has no controlling
+// terminal and nothing can ask the user a question; its standard input is the
+// null device; its standard output is a pipe the caller reads; its error
+// output is kept (the first few KB) for the failure box. Stopping ends its
+// whole process group and reaps it; a fatal signal ends it through
+// signal_cleanup.h. Uses only the kernel and signal_cleanup.h.
+#include <sys/types.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace blurby::platform {
+
+struct StreamChildSpec {
+  std::string program;              // a path to an executable
+  std::vector<std::string> args;    // argv[1]...
+  std::string workingDirectory;     // where it runs; empty: the current directory
+  // The most bytes it may write into any one file (0: no limit); the kernel
+  // ends it when it tries to write more.
+  std::uint64_t maxFileBytes = 0;
+};
+
+class StreamingChild {
+ public:
+  // Starts it; nothing when it could not be started.
+  static std::optional<StreamingChild> Start(const StreamChildSpec& spec);
+
+  StreamingChild(StreamingChild&& other) noexcept;
+  StreamingChild& operator=(StreamingChild&& other) noexcept;
+  StreamingChild(const StreamingChild&) = delete;
+  StreamingChild& operator=(const StreamingChild&) = delete;
+  ~StreamingChild();
+
+  // Up to `count` bytes of its standard output, waiting until some arrive;
+  // 0 once it has closed its output (ended) or has been stopped.
+  std::size_t ReadOutput(char* destination, std::size_t count);
+  // Waits for it to end, reading and throwing away the rest of its output
+  // when `keepOutput` is false, keeping the first few KB of it as messages
+  // otherwise. Its exit status; -1 when it was killed or stopped.
+  int Wait(bool keepOutput = false);
+  // Ends it and its process group at once and reaps it; later calls do nothing.
+  void Stop();
+
+  bool Running() const { return pid_ > 0; }
+  // It was ended for writing past maxFileBytes.
+  bool HitFileLimit() const { return hitFileLimit_; }
+  // What it wrote to its error output (and, after Wait(true), to its
+  // standard output), the first few KB.
+  const std::string& Messages() const { return messages_; }
+
+ private:
+  StreamingChild(pid_t pid, int outputFd, int errorFd);
+  void KeepMessages(int fd, std::size_t limit);
+  int Reap();
+  void CloseFds();
+
+  pid_t pid_ = 0;
+  int outputFd_ = -1;
+  int errorFd_ = -1;
+  std::string messages_;
+  bool hitFileLimit_ = false;
+};
+
+}  // namespace blurby::platform

@@ -1,0 +1,36 @@
+#pragma once
+// How a file or member name shows on the screen: its characters as code page
+// 437 glyphs, and a name too long for its field cut in the middle so that
+// both ends stay. The name itself is never changed; only what is drawn.
+//
+// A name is counted in characters: in a name that is valid UTF-8 (made on
+// Linux) each UTF-8 sequence is one character; in any other name (made on
+// DOS) each byte is one.
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace blurby {
+
+// The width of the name fields of the lists (8.3 names).
+inline constexpr std::size_t kShortNameWidth = 12;
+
+// The number of characters of `name`.
+std::size_t NameLength(std::string_view name);
+
+// `name` when it has at most `width` characters; otherwise its first
+// width / 2 characters, "~" and its last width - 1 - width / 2, so a
+// 12-character field shows its first 6 and last 5 (backup-2024-01.zip as
+// backup~1.zip). Bytes of the name, in its own encoding.
+std::string ShortenName(std::string_view name, std::size_t width = kShortNameWidth);
+
+// The code page 437 bytes that draw `name`: in a UTF-8 name each character
+// as its code page 437 glyph, or "?" where there is none; any other name's
+// bytes as they are.
+std::string NameOnScreen(std::string_view name);
+
+// What a field of `width` cells shows for `name`: shortened, drawn in code
+// page 437 and filled up with spaces to exactly `width` bytes.
+std::string NameField(std::string_view name, std::size_t width = kShortNameWidth);
+
+}  // namespace blurby

@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# blurby answers --list itself and hands every other command line to
+# blurby-screen: both give the same output and status, in the build tree and
+# in the installed layout (bin/ and libexec/blurby/), and a front without its
+# screen program says so.
+set -u
+BLURBY=$(realpath "${1:?usage: test_front.sh path/to/blurby}")
+SCREEN=$(dirname "$BLURBY")/blurby-screen
+command -v zip >/dev/null || { echo "SKIP: zip is not installed"; exit 0; }
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work" || exit 1
+fail=0
+check() {  # what, expected, actual
+  if [[ "$2" != "$3" ]]; then
+    printf 'FAIL: %s\n--- expected\n%s\n--- got\n%s\n' "$1" "$2" "$3"
+    fail=1
+  fi
+}
+run() {  # program args...: status, standard output and standard error in one text
+  local out err rc
+  out=$("$@" 2>"$work/err" </dev/null); rc=$?
+  err=$(cat "$work/err")
+  printf 'status %s\n%s\n--\n%s' "$rc" "$out" "$err"
+}
+
+printf 'hello\n' > a.txt
+zip -q files.zip a.txt
+mkdir -p inst/bin inst/libexec/blurby alone
+cp "$BLURBY" inst/bin/blurby
+cp "$SCREEN" inst/libexec/blurby/blurby-screen
+cp "$BLURBY" alone/blurby
+
+cases=("--list files.zip" "--list missing.zip" "--list" "--help" "--version" "--no-such-option" "--list files.zip extra")
+for args in "${cases[@]}"; do
+  read -r -a words <<< "$args"
+  expected=$(run "$SCREEN" "${words[@]}")
+  check "blurby $args" "$expected" "$(run "$BLURBY" "${words[@]}")"
+  check "installed blurby $args" "$expected" "$(run inst/bin/blurby "${words[@]}")"
+done
+
+out=$(run alone/blurby --version)
+check "front without blurby-screen" \
+  "$(printf 'status 127\n\n--\nblurby: cannot start blurby-screen: No such file or directory')" "$out"
+# --list needs nothing beside the front.
+check "front alone still lists" "$(run "$SCREEN" --list files.zip)" "$(run alone/blurby --list files.zip)"
+
+[[ $fail -eq 0 ]] && echo "PASS: test_front"
+exit $fail
