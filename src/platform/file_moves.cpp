@@ -15,6 +15,7 @@
 #include <cstdlib>
 
 #include "platform/dos_error.h"
+#include "platform/own_files.h"
 
 namespace blurby::platform {
 
@@ -82,11 +83,6 @@ int CopyInto(const std::string& from, int out) {
   return error;
 }
 
-// Renames without replacing: false when `to` exists (or the rename fails).
-bool RenameIfFree(const std::string& from, const std::string& to) {
-  return renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0;
-}
-
 }  // namespace
 
 std::optional<std::string> MakeCopyFile(const std::string& directory, int& error) {
@@ -134,9 +130,8 @@ namespace {
 // Renames `from` to `to`; with `replace` false an existing `to` stays and the
 // rename fails with EEXIST. 0 or an errno value.
 int RenameTo(const std::string& from, const std::string& to, bool replace) {
-  const int done = replace ? std::rename(from.c_str(), to.c_str())
-                           : renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE);
-  return done == 0 ? 0 : errno;
+  if (!replace) return RenameWithoutReplacing(from, to);
+  return std::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
 }
 
 int MoveFinishedFile(const std::string& from, const std::string& to, bool replace) {
@@ -189,25 +184,12 @@ std::string AbsoluteRealPath(const std::string& name) {
       return path;
     }
   }
-  char* here = getcwd(nullptr, 0);
-  std::string path = here != nullptr ? std::string(here) + "/" + name : name;
-  std::free(here);
-  return path;
+  return AbsolutePath(name);
 }
 
 std::string OnlyEntryIn(const std::string& directory) {
-  std::string found;
-  int count = 0;
-  if (DIR* listing = opendir(directory.c_str())) {
-    while (const dirent* entry = readdir(listing)) {
-      const std::string_view name(entry->d_name);
-      if (name == "." || name == "..") continue;
-      found = std::string(name);
-      ++count;
-    }
-    closedir(listing);
-  }
-  return count == 1 ? found : std::string();
+  const std::vector<std::string> names = NamesIn(directory);
+  return names.size() == 1 ? names.front() : std::string();
 }
 
 FileLook LookAt(const std::string& path) {
@@ -276,7 +258,7 @@ std::vector<Leftover> PutBackLeftovers() {
     if (!parsed || parsed->pid == getpid() || ProcessAlive(parsed->pid)) continue;
     struct stat info {};
     if (lstat(name.c_str(), &info) != 0 || info.st_uid != me) continue;
-    if (RenameIfFree(name, parsed->realName)) continue;
+    if (RenameWithoutReplacing(name, parsed->realName) == 0) continue;
     // The run's own copy: the recorded inode, and not changed since the run
     // recorded it (an inode freed by deleting the copy is soon given to the
     // next new file, which may well be the user's).
