@@ -7,6 +7,17 @@
 // directly: PKZIP/PKUNZIP/ARJ found on PATH get the DOS arguments as they
 // are, otherwise zip/unzip/arj do the same operation.
 //
+// With the local tools an archiver works in a private temporary directory:
+// a member is extracted there and moved into place only once it is complete
+// and checked, and a file is inserted from a copy there, so the user's
+// directory never holds half-made files. Under COMSPEC or a DOS archiver the
+// command lines run in the current directory as they stand.
+//
+// A success counts only when the directory reader confirms it afterwards: the
+// inserted member there with the file's size, the deleted member gone, the
+// extracted file a regular file of the member's size; and no other member
+// changed. A failure box says why, in the user's words.
+//
 // Who shows what: InsertIntoArchive shows its progress box and its result box
 // (or, on failure, a 3-second error box); DeleteFromArchive shows its progress
 // box (and a 3-second error box on failure; the caller shows the success
@@ -57,9 +68,10 @@ enum class CommandStatus {
 
 struct CommandOutcome {
   CommandStatus status = CommandStatus::Failed;
+  std::string cause;        // Failed: what the program itself found wrong (else the output says)
   std::string program;      // what was (or would have been) run
   int exitStatus = -1;      // the child's exit status, -1 when none
-  std::string errorOutput;  // the child's error output (kept short)
+  std::string errorOutput;  // the child's output and error output (kept short)
   std::string refusedName;  // Refused: the name that cannot be passed
   bool succeeded() const { return status == CommandStatus::Succeeded; }
 };
@@ -67,8 +79,22 @@ struct CommandOutcome {
 // The file an extraction of `member` makes: its name without a directory part.
 std::string ExtractedFileName(std::string_view member);
 
+// Where a local tool runs: its working directory, and the archive as it gets
+// it (a path that reaches the archive from there). Empty: the current
+// directory and the bare name. Under COMSPEC or a DOS archiver both are
+// ignored.
+struct RunPlace {
+  std::string workingDirectory;
+  std::string archivePath;
+};
+
+// True when the command is done by zip, unzip or arj (no COMSPEC, no DOS
+// archiver on PATH), which can work elsewhere than the current directory.
+bool RunsLocalTools(const ArchiverCommand& command);
+
 // Runs one command and waits for it. Shows nothing.
 CommandOutcome RunCommand(const ArchiverCommand& command);
+CommandOutcome RunCommand(const ArchiverCommand& command, const RunPlace& place);
 
 // Whether the command runs as a DOS command line (COMSPEC, or PKZIP, PKUNZIP
 // or ARJ on PATH) rather than with the local tools.
@@ -87,19 +113,33 @@ struct ViewingRun {
 };
 ViewingRun LocalViewingRun(const ArchiverCommand& command);
 
-// The error box text for a command that did not succeed (not for Succeeded);
-// its names give way when it is too long for the box.
-BoxText FailureText(const ArchiverCommand& command, const CommandOutcome& outcome);
+// The failure boxes' texts: diz/failure_text.h.
+
 
 // Adds FILE_ID.DIZ of the current directory to the archive (replacing a
-// member of that name in any case) and deletes the file; on failure the file
-// stays. True when the archiver succeeded.
+// member of that name in any case) and deletes the file, unless it is
+// read-only; on failure the file stays. Anything but a regular file is
+// refused before anything runs. True when the insert is confirmed.
 bool InsertIntoArchive(const std::string& archive);
+// The same for the FILE_ID.DIZ in `directory` (a private directory), which
+// stays; the current directory is not touched. Local tools only.
+bool InsertFromDirectory(const std::string& archive, const std::string& directory);
 // Extracts `member` into the current directory (path part dropped), replacing
-// a file of that name; on failure an older file of that name is put back
-// unchanged. True when the archiver succeeded.
+// a writable file of that name once the new copy is complete; a read-only
+// file or anything but a regular file there is refused before anything runs.
+// On failure the older file is unchanged and nothing is left behind. True
+// when the extracted file is confirmed.
 bool ExtractFromArchive(const std::string& archive, const std::string& member);
-// Removes FILE_ID.DIZ (in any case) from the archive. True when it succeeded.
-bool DeleteFromArchive(const std::string& archive);
+// Extracts `member` into `directory` (a private directory; local tools
+// only). The path of the confirmed file, or "" after the failure box.
+std::string ExtractIntoDirectory(const std::string& archive, const std::string& member,
+                                 const std::string& directory);
+
+struct DeleteOutcome {
+  bool deleted = false;
+  bool archiveGone = false;  // the archive held nothing else and arj removed it
+};
+// Removes FILE_ID.DIZ (in any case) from the archive.
+DeleteOutcome DeleteFromArchive(const std::string& archive);
 
 }  // namespace blurby

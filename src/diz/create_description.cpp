@@ -27,8 +27,13 @@ KeyCode AskContinue() {
 
 void CreateDescription() {
   DescriptionLines lines{};
-  if (!EditDescription(EditorMode::New, lines)) return;
-  if (!SaveDescription(lines)) return;
+  // A save that fails has said why; the editor comes back with every typed
+  // line (Esc then leaves as usual).
+  EditorMode mode = EditorMode::New;
+  do {
+    if (!EditDescription(mode, lines)) return;
+    mode = EditorMode::Existing;
+  } while (!SaveDescription(lines));
   const PickedArchive picked = PickArchive();
   if (picked.cancelled) return;  // FILE_ID.DIZ stays for a later insert
   StatusLine(WithName("File selected : ", picked.name, " - Continue (Y/N)"));

@@ -1,15 +1,26 @@
 #include "diz/delete_description.h"
 
+#include <string>
+
 #include "diz/archiver_commands.h"
 #include "diz/pick_described_archive.h"
 #include "shell/message_box.h"
 
 namespace blurby {
 
+BoxText ArchiveGoneText(const std::string& archive) {
+  return WithName("FILE_ID.DIZ deleted - ", archive, " was emptied and is gone - Any Key For Menu.");
+}
+
 void DeleteDescription() {
   const auto archive = PickDescribedArchive({"FILE_ID.DIZ Doesn't exist in this archive."});
   if (!archive) return;
-  if (!DeleteFromArchive(*archive)) return;  // its error box has been shown
+  const DeleteOutcome outcome = DeleteFromArchive(*archive);
+  if (!outcome.deleted) return;  // its error box has been shown
+  if (outcome.archiveGone) {
+    AcknowledgeMessage(ArchiveGoneText(*archive));
+    return;
+  }
   AcknowledgeMessage(WithName("FILE_ID.DIZ deleted from ", *archive, " - Any Key For Menu."));
 }
 

@@ -37,18 +37,24 @@ class LineCollector {
         skipLineFeed_ = ch == kCarriageReturn;
       } else {
         std::string& line = LineAt(lines_, line_);
-        if (line.size() < kWidth) line += ch;
+        if (line.size() < kWidth) {
+          line += ch;
+        } else {
+          cut_ = true;
+        }
       }
     }
   }
 
   DescriptionLines Lines() const { return lines_; }
+  bool Cut() const { return cut_; }
 
  private:
   int wanted_;
   int line_ = 1;
   bool skipLineFeed_ = false;
   bool ended_ = false;
+  bool cut_ = false;
   DescriptionLines lines_{};
 };
 
@@ -60,12 +66,16 @@ DescriptionLines DescriptionFromText(std::string_view text, int count) {
   return collector.Lines();
 }
 
-DescriptionLines ReadDescription(std::string_view name) {
+DescriptionLines ReadDescription(std::string_view name) { return ReadDescriptionChecked(name).lines; }
+
+DescriptionRead ReadDescriptionChecked(std::string_view name) {
   std::string countBuffer(1024, ' ');
-  LineCollector collector(CountLines(name, countBuffer));
-  if (collector.Full()) return collector.Lines();
+  const auto count = CountLines(name, countBuffer);
+  LineCollector collector(static_cast<int>(std::min<decltype(count)>(count, kMaxLines)));
+  const bool tooManyLines = count > kMaxLines;
+  if (collector.Full()) return {collector.Lines(), tooManyLines};
   int handle = 0;
-  if (OpenFile(name, 0, 0, handle) != 0) return collector.Lines();
+  if (OpenFile(name, 0, 0, handle) != 0) return {collector.Lines(), tooManyLines};
   std::string piece(kPiece, '\0');
   for (;;) {
     const ReadOutcome read = ReadBytes(handle, piece);
@@ -74,7 +84,7 @@ DescriptionLines ReadDescription(std::string_view name) {
     if (collector.Full() || read.errorCode != 0) break;
   }
   CloseHandle(handle);
-  return collector.Lines();
+  return {collector.Lines(), tooManyLines || collector.Cut()};
 }
 
 }  // namespace blurby

@@ -16,4 +16,15 @@ DescriptionLines DescriptionFromText(std::string_view text, int count);
 // when it cannot be read.
 DescriptionLines ReadDescription(std::string_view name);
 
+// ReadDescription, and whether the file holds more than the lines keep: a
+// line over 45 characters or more than eight lines, which saving shortens.
+inline constexpr std::string_view kShortenedDescriptionText =
+    "Longer than 8 lines of 45: saving will shorten it - Any Key To Continue";
+
+struct DescriptionRead {
+  DescriptionLines lines{};
+  bool shortened = false;
+};
+DescriptionRead ReadDescriptionChecked(std::string_view name);
+
 }  // namespace blurby

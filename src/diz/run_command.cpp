@@ -90,9 +90,11 @@ std::string UnzipArchiveName(const std::string& name) {
 std::vector<std::string> StoredSpellings(const std::string& archive, std::string_view name) {
   std::vector<std::string> spellings;
   const std::string wanted = AsciiCapitals(name);
+  // A name without a folder means the member at the top, never SUB/name.
+  const bool topLevel = name.find_first_of("/\\") == std::string_view::npos;
   for (const ArchiveEntry& entry : ReadArchiveEntries(archive, kMaxArchiveEntries, nullptr)) {
     const std::string stored(TrimTrailingBlanks(entry.StoredName));
-    if (AsciiCapitals(stored) == wanted &&
+    if (AsciiCapitals(stored) == wanted && (!topLevel || stored.find_first_of("/\\") == std::string::npos) &&
         std::find(spellings.begin(), spellings.end(), stored) == spellings.end()) {
       spellings.push_back(stored);
     }
@@ -110,9 +112,10 @@ std::vector<std::string> OtherSpellings(const std::string& archive, std::string_
 bool SafeForArj(std::string_view name) { return name.find_first_of("*?") == std::string_view::npos; }
 
 // The switches every arj run gets: no questions (its input is the null
-// device), and a list-file character no name starts with.
+// device), a list-file character no name starts with, and names matched by
+// their whole path (without it FILE_ID.DIZ also means SUB/FILE_ID.DIZ).
 std::vector<std::string> ArjArguments(std::string_view command) {
-  return {std::string(command), "-y", "-!\x01"};
+  return {std::string(command), "-y", "-!\x01", "-p"};
 }
 
 ToolPlan ZipPlan(const ArchiverCommand& command) {
@@ -157,6 +160,12 @@ ToolPlan ZipPlan(const ArchiverCommand& command) {
 
 ToolPlan ArjPlan(const ArchiverCommand& command) {
   ToolPlan plan;
+  // arj expands * and ? in the archive's name too, and would act on every
+  // archive they match.
+  if (!SafeForArj(command.archive)) {
+    plan.unsafeName = command.archive;
+    return plan;
+  }
   auto run = [&](std::string_view arjCommand, std::vector<std::string> names) {
     ToolRun step{"arj", ArjArguments(arjCommand)};
     if (arjCommand == "a") step.args.push_back("-2d");  // DOS-compatible headers
@@ -201,13 +210,23 @@ std::string_view LocalTool(const ArchiverCommand& command) {
   return command.operation == ArchiverOperation::Extract ? "unzip" : "zip";
 }
 
+constexpr std::string_view kCancelledCause = "cancelled with Ctrl+C";
+
+// Ctrl+C typed while the child runs stops it; other keys wait as type-ahead.
+platform::ChildOptions OptionsIn(const std::string& workingDirectory) {
+  return {workingDirectory, [] { return platform::ActiveConsole().InterruptTyped(); }};
+}
+
 CommandOutcome FromChild(const platform::ChildResult& child, const std::string& program,
                          const std::vector<int>& goodStatuses) {
   CommandOutcome outcome;
   outcome.program = program;
   outcome.exitStatus = child.exitStatus;
   outcome.errorOutput = child.errorOutput;
-  if (!child.started) {
+  if (child.cancelled) {
+    outcome.status = CommandStatus::Failed;
+    outcome.cause = std::string(kCancelledCause);
+  } else if (!child.started) {
     outcome.status = CommandStatus::NotInstalled;
   } else if (std::find(goodStatuses.begin(), goodStatuses.end(), child.exitStatus) != goodStatuses.end()) {
     outcome.status = CommandStatus::Succeeded;
@@ -215,6 +234,12 @@ CommandOutcome FromChild(const platform::ChildResult& child, const std::string& 
     outcome.status = CommandStatus::Failed;
   }
   return outcome;
+}
+
+void ReplaceAll(std::string& text, const std::string& from, const std::string& to) {
+  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+    text.replace(at, from.size(), to);
+  }
 }
 
 CommandOutcome Refusal(std::string program, std::string name) {
@@ -229,16 +254,18 @@ CommandOutcome RunThroughInterpreter(const ArchiverCommand& command, const std::
   for (const std::string& name : {command.archive, command.fileName}) {
     if (!SafeForInterpreter(name)) return Refusal(interpreter, name);
   }
-  return FromChild(platform::RunChild(interpreter, {"/C", CommandLineText(command)}), interpreter, {0});
+  return FromChild(platform::RunChild(interpreter, {"/C", CommandLineText(command)}, OptionsIn("")), interpreter,
+                   {0});
 }
 
-CommandOutcome RunBuiltIn(const ArchiverCommand& command) {
+CommandOutcome RunBuiltIn(const ArchiverCommand& given, const RunPlace& place) {
+  ArchiverCommand command = given;
   const std::string dosProgram(DosProgram(command));
   if (auto dosArchiver = platform::FindOnPath(dosProgram)) {
     for (const std::string& name : {command.archive, command.fileName}) {
       if (!SafeForDosArchiver(name)) return Refusal(dosProgram, name);
     }
-    return FromChild(platform::RunChild(*dosArchiver, DosArguments(command)), dosProgram, {0});
+    return FromChild(platform::RunChild(*dosArchiver, DosArguments(command), OptionsIn("")), dosProgram, {0});
   }
   const std::string tool(LocalTool(command));
   const auto toolPath = platform::FindOnPath(tool);
@@ -248,13 +275,19 @@ CommandOutcome RunBuiltIn(const ArchiverCommand& command) {
     missing.program = tool;
     return missing;
   }
+  if (!place.archivePath.empty()) command.archive = place.archivePath;
   const ToolPlan plan = command.archiver == ArchiverKind::Arj ? ArjPlan(command) : ZipPlan(command);
-  if (!plan.unsafeName.empty()) return Refusal(tool, plan.unsafeName);
+  if (!plan.unsafeName.empty()) {
+    return Refusal(tool, plan.unsafeName == command.archive ? given.archive : plan.unsafeName);
+  }
   CommandOutcome outcome;
   outcome.program = tool;
   if (plan.nothingToDo) return outcome;  // Failed
   for (const ToolRun& run : plan.runs) {
-    outcome = FromChild(platform::RunChild(*toolPath, run.args), tool, run.goodStatuses);
+    outcome = FromChild(platform::RunChild(*toolPath, run.args, OptionsIn(place.workingDirectory)), tool,
+                        run.goodStatuses);
+    // Its words name the archive as the user knows it.
+    if (!place.archivePath.empty()) ReplaceAll(outcome.errorOutput, place.archivePath, given.archive);
     if (!outcome.succeeded()) return outcome;
   }
   return outcome;
@@ -262,12 +295,22 @@ CommandOutcome RunBuiltIn(const ArchiverCommand& command) {
 
 }  // namespace
 
-CommandOutcome RunCommand(const ArchiverCommand& command) {
+bool RunsLocalTools(const ArchiverCommand& command) {
+  return !platform::CommandInterpreter() && !platform::FindOnPath(DosProgram(command));
+}
+
+CommandOutcome RunCommand(const ArchiverCommand& command) { return RunCommand(command, RunPlace{}); }
+
+CommandOutcome RunCommand(const ArchiverCommand& command, const RunPlace& place) {
   platform::Console& console = platform::ActiveConsole();
   console.Present(platform::Video());  // the progress box is on the screen while it runs
   console.BeginChildProgram();
   const auto interpreter = platform::CommandInterpreter();
-  CommandOutcome outcome = interpreter ? RunThroughInterpreter(command, *interpreter) : RunBuiltIn(command);
+  CommandOutcome outcome =
+      interpreter ? RunThroughInterpreter(command, *interpreter) : RunBuiltIn(command, place);
+  // Keys typed before a Ctrl+C that stopped the run are not meant for
+  // whatever comes next.
+  if (outcome.cause == kCancelledCause) console.DiscardTypeAhead();
   console.EndChildProgram();
   return outcome;
 }

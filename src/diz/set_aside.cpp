@@ -54,4 +54,16 @@ void DropSetAside(const SetAsideFile& aside) {
   platform::ForgetMove(aside.asideName);
 }
 
+void RecordOwnCopy(SetAsideFile& aside) {
+  if (!aside.holdsFile()) return;
+  const std::string copy = ExistingFile(aside.realName);
+  const platform::FileLook look = platform::LookAt(copy.empty() ? aside.realName : copy);
+  if (!look.regular) return;
+  const auto renamed = platform::RecordOwnCopy(aside.asideName, look.inode);
+  if (!renamed) return;
+  platform::ForgetMove(aside.asideName);
+  aside.asideName = *renamed;
+  platform::RememberMove(aside.asideName, aside.realName);
+}
+
 }  // namespace blurby

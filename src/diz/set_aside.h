@@ -22,5 +22,9 @@ SetAsideFile SetAside(std::string_view name);
 bool PutBack(const SetAsideFile& aside);
 // Deletes the set-aside file (the replacement is kept).
 void DropSetAside(const SetAsideFile& aside);
+// Records that the file now under the real name is this run's own copy, so
+// that should the run be killed, the next start may put the user's file back
+// over it (platform/file_moves.h).
+void RecordOwnCopy(SetAsideFile& aside);
 
 }  // namespace blurby

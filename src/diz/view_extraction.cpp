@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "diz/failure_text.h"
 #include "platform/dos_files.h"
 #include "platform/file_moves.h"
 #include "platform/signal_cleanup.h"
@@ -44,6 +45,14 @@ CommandOutcome Outcome(CommandStatus status, const std::string& program, std::st
   outcome.status = status;
   outcome.program = program;
   outcome.errorOutput = std::move(messages);
+  return outcome;
+}
+
+// The archiver said yes but left no regular file to view: what it left
+// instead, in the user's words.
+CommandOutcome NothingToView(const std::string& program, const std::optional<platform::FileIdentity>& left) {
+  CommandOutcome outcome = Outcome(CommandStatus::Failed, program);
+  outcome.cause = left ? "not a regular file - removed" : "no file came out of the archive";
   return outcome;
 }
 
@@ -153,7 +162,7 @@ void MemberForViewing::ExtractWhole(const ArchiverCommand& shown, const ViewingR
     return Fail(shown, Outcome(CommandStatus::Failed, run.problem.program, child_->Messages()));
   }
   if (file) Adopt(platform::OpenRegularFile(path, file));
-  if (!opened()) Fail(shown, Outcome(CommandStatus::Failed, run.problem.program, child_->Messages()));
+  if (!opened()) Fail(shown, NothingToView(run.problem.program, file));
 }
 
 // ---- a DOS command line: the current directory ---------------------------
@@ -187,7 +196,7 @@ void MemberForViewing::OpenInDirectory(const ArchiverCommand& command) {
   }
   if (!outcome.succeeded()) return Fail(command, outcome);
   if (made_) Adopt(platform::OpenRegularFile(made_->name, made_->identity));
-  if (!opened()) Fail(command, Outcome(CommandStatus::Failed, outcome.program));
+  if (!opened()) Fail(command, NothingToView(outcome.program, made_ ? std::optional(made_->identity) : std::nullopt));
 }
 
 void MemberForViewing::Finish() {

@@ -3,10 +3,11 @@
 #include <string_view>
 
 #include "diz/archiver_commands.h"
+#include "platform/dos_error.h"
+#include "platform/dos_files.h"
+#include "platform/file_moves.h"
 #include "platform/file_write.h"
 #include "services/ascii_text.h"
-#include "services/delete_file.h"
-#include "services/file_names.h"
 #include "services/keyboard.h"
 #include "shell/message_box.h"
 
@@ -29,18 +30,44 @@ std::string DescriptionFileText(const DescriptionLines& lines) {
   return text;
 }
 
-bool WriteDescription(const DescriptionLines& lines) {
-  if (FileFound(kDescriptionFile)) DeleteFile(kDescriptionFile);
-  // A file that is still there could not be deleted (read-only): it must not
-  // pass for the new description.
-  if (FileFound(kDescriptionFile)) return false;
-  return platform::WriteWholeFile(kDescriptionFile, DescriptionFileText(lines)) == 0;
+int WriteDescriptionFile(const DescriptionLines& lines) {
+  const int error = platform::WriteWholeFile(kDescriptionFile, DescriptionFileText(lines));
+  if (error != 0) return error;
+  // A file_id.diz replaced this way takes the name the program writes.
+  const platform::ResolvedName written = platform::ResolveFileName(kDescriptionFile);
+  if (written.missingError == 0 && written.path != kDescriptionFile) {
+    platform::MoveFileTo(written.path, std::string(kDescriptionFile));
+  }
+  return 0;
+}
+
+bool WriteDescription(const DescriptionLines& lines) { return WriteDescriptionFile(lines) == 0; }
+
+std::string WriteFailedText(int error) {
+  const platform::ResolvedName resolved = platform::ResolveFileName(kDescriptionFile);
+  const platform::FileLook there = platform::LookAt(resolved.missingError == 0 ? resolved.path : std::string());
+  std::string why;
+  if (there.exists && !there.regular) {
+    why = "not a regular file";
+  } else if (there.exists && there.readOnly) {
+    why = "it is read-only";
+  } else if (error == platform::dos::kDiskFull) {
+    why = "the disk is full";
+  } else if (error == platform::dos::kAccessDenied) {
+    why = "this directory is read-only";
+  } else if (error == platform::dos::kWriteProtected) {
+    why = "the disk is write-protected";
+  } else {
+    why = "error " + std::to_string(error);
+  }
+  return std::string(kWriteFailedText) + " - " + why;
 }
 
 bool SaveDescription(const DescriptionLines& lines) {
-  if (WriteDescription(lines)) return true;
+  const int error = WriteDescriptionFile(lines);
+  if (error == 0) return true;
   Beep();
-  ShowTimedMessage(kWriteFailedText);
+  ShowTimedMessage(WriteFailedText(error));
   return false;
 }
 

@@ -1,6 +1,7 @@
 #include "platform/child_process.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <ctime>
 
 #include "platform/signal_cleanup.h"
 
@@ -31,18 +33,60 @@ std::string SearchPath() {
   return "/usr/local/bin:/usr/bin:/bin";
 }
 
-// Reads the pipe to its end, keeping the first part.
-std::string DrainPipe(int fd) {
-  std::string kept;
-  char buffer[1024];
+constexpr int kPollMs = 50;
+constexpr int kGracePolls = 40;  // two seconds for a stopped child to end
+
+void Keep(std::string& kept, const char* bytes, std::size_t count) {
+  const std::size_t room = kMaxErrorOutput - kept.size();
+  kept.append(bytes, std::min(room, count));
+}
+
+// Sends `sig` to the child's process group (it leads one) and to the child.
+void SignalChild(pid_t child, int sig) {
+  kill(-child, sig);
+  kill(child, sig);
+}
+
+// Reads the child's output until the child has ended, keeping the first part;
+// asks `stopRequested` meanwhile and stops the child when it says so. The
+// child is left ended but not reaped.
+void WatchUntilEnded(pid_t child, int fd, const ChildOptions& options, ChildResult& result) {
+  bool open = true;
+  int stopPolls = -1;  // polls since the stop; -1 before it
   for (;;) {
-    const ssize_t got = read(fd, buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) break;
-    const std::size_t room = kMaxErrorOutput - kept.size();
-    kept.append(buffer, std::min(room, static_cast<std::size_t>(got)));
+    if (!open) {
+      siginfo_t ended{};
+      ended.si_pid = 0;
+      if (waitid(P_PID, static_cast<id_t>(child), &ended, WEXITED | WNOWAIT | WNOHANG) == 0 && ended.si_pid == child) {
+        return;
+      }
+      if (errno == ECHILD) return;
+    }
+    if (stopPolls < 0 && options.stopRequested && options.stopRequested()) {
+      result.cancelled = true;
+      SignalChild(child, SIGTERM);
+      stopPolls = 0;
+    } else if (stopPolls >= 0 && ++stopPolls == kGracePolls) {
+      SignalChild(child, SIGKILL);
+    }
+    if (!open) {
+      timespec pause{0, kPollMs * 1'000'000L};
+      nanosleep(&pause, nullptr);
+      continue;
+    }
+    pollfd ready{fd, POLLIN, 0};
+    const int got = poll(&ready, 1, kPollMs);
+    if (got < 0 && errno != EINTR) open = false;
+    if (got <= 0) continue;
+    char buffer[1024];
+    const ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      open = false;
+      continue;
+    }
+    Keep(result.errorOutput, buffer, static_cast<std::size_t>(n));
   }
-  return kept;
 }
 
 class SpawnAttributes {
@@ -86,10 +130,11 @@ std::optional<std::string> FindOnPath(std::string_view name) {
   std::size_t start = 0;
   for (;;) {
     const std::size_t end = path.find(':', start);
-    std::string directory = path.substr(start, end == std::string::npos ? end : end - start);
-    if (directory.empty()) directory = ".";
-    std::string candidate = directory + "/" + std::string(name);
-    if (IsExecutableFile(candidate)) return candidate;
+    const std::string directory = path.substr(start, end == std::string::npos ? end : end - start);
+    if (directory.starts_with('/')) {
+      std::string candidate = directory + "/" + std::string(name);
+      if (IsExecutableFile(candidate)) return candidate;
+    }
     if (end == std::string::npos) return std::nullopt;
     start = end + 1;
   }
@@ -104,6 +149,11 @@ std::optional<std::string> CommandInterpreter() {
 }
 
 ChildResult RunChild(const std::string& program, const std::vector<std::string>& args) {
+  return RunChild(program, args, ChildOptions{});
+}
+
+ChildResult RunChild(const std::string& program, const std::vector<std::string>& args,
+                     const ChildOptions& options) {
   ChildResult result;
   std::string path = program;
   if (program.find('/') == std::string::npos) {
@@ -117,8 +167,11 @@ ChildResult RunChild(const std::string& program, const std::vector<std::string>&
   if (pipe2(errorPipe, O_CLOEXEC) != 0) return result;
 
   SpawnActions actions;
+  if (!options.workingDirectory.empty()) {
+    posix_spawn_file_actions_addchdir_np(actions.get(), options.workingDirectory.c_str());
+  }
   posix_spawn_file_actions_addopen(actions.get(), 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(actions.get(), 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_adddup2(actions.get(), errorPipe[1], 1);
   posix_spawn_file_actions_adddup2(actions.get(), errorPipe[1], 2);
 #if defined(__GLIBC__) && (__GLIBC__ > 2 || __GLIBC_MINOR__ >= 34)
   // The archiver gets no file of ours beyond these three.
@@ -137,7 +190,11 @@ ChildResult RunChild(const std::string& program, const std::vector<std::string>&
   pthread_sigmask(SIG_BLOCK, &ending, &previousMask);
   SpawnAttributes attributes;
   posix_spawnattr_setsigmask(attributes.get(), &previousMask);
-  posix_spawnattr_setflags(attributes.get(), POSIX_SPAWN_SETSIGMASK);
+  // Its own session: no controlling terminal, so a program that opens
+  // /dev/tty to ask a question fails at once instead of waiting unseen
+  // under the progress box; and its own process group, which the signal
+  // cleanup ends as a whole.
+  posix_spawnattr_setflags(attributes.get(), POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSID);
 
   pid_t child = 0;
   const int spawnError =
@@ -150,14 +207,10 @@ ChildResult RunChild(const std::string& program, const std::vector<std::string>&
     return result;
   }
   result.started = true;
-  result.errorOutput = DrainPipe(errorPipe[0]);
-  close(errorPipe[0]);
-
   // Ended but not yet reaped, its number cannot go to another process while
   // the signal handler may still send to it.
-  siginfo_t ended{};
-  while (waitid(P_PID, static_cast<id_t>(child), &ended, WEXITED | WNOWAIT) < 0 && errno == EINTR) {
-  }
+  WatchUntilEnded(child, errorPipe[0], options, result);
+  close(errorPipe[0]);
   ForgetChild();
   int status = 0;
   while (waitpid(child, &status, 0) < 0) {

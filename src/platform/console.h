@@ -30,6 +30,10 @@ class Console {
   // and taken back, and the next Present repaints everything.
   virtual void BeginChildProgram() = 0;
   virtual void EndChildProgram() = 0;
+  // While a child program runs: takes the keys typed so far into the queue
+  // (type-ahead) and tells whether Ctrl+C (byte 3) was among them, which is
+  // then taken out. The child is then to be stopped.
+  virtual bool InterruptTyped() { return false; }
 };
 
 // The console in use. Until one is installed a headless console is used.

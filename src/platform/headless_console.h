@@ -3,6 +3,7 @@
 // a script. Used by the tests and whenever no terminal is attached.
 #include <cstddef>
 #include <deque>
+#include <utility>
 #include <vector>
 
 #include "platform/console.h"
@@ -26,8 +27,21 @@ class HeadlessConsole : public Console {
   }
   // Keys already waiting in the queue (WaitKey throws these away).
   void TypeAhead(KeyPress key) { typeAhead_.push_back(key); }
+  // A key typed while a child program runs (the next one, or the one after
+  // `laterRuns` more): type-ahead from then on.
+  void TypeWhileChildRuns(KeyPress key, int laterRuns = 0) {
+    duringChild_.push_back({childPrograms_ + 1 + laterRuns, key});
+  }
 
-  std::size_t PendingSteps() const { return script_.size() + typeAhead_.size(); }
+  // Ctrl+C typed while the next child program runs.
+  void InterruptNextChild() { interruptChild_ = childPrograms_ + 1; }
+  bool InterruptTyped() override {
+    if (interruptChild_ == 0 || interruptChild_ != childPrograms_) return false;
+    interruptChild_ = 0;
+    return true;
+  }
+
+  std::size_t PendingSteps() const { return script_.size() + typeAhead_.size() + duringChild_.size(); }
   // Reads made after the script ran out; each was answered with Esc.
   int ExhaustedReads() const { return exhaustedReads_; }
   int Presents() const { return presents_; }
@@ -42,18 +56,30 @@ class HeadlessConsole : public Console {
   std::optional<KeyPress> ReadKey(bool block) override;
   void DiscardTypeAhead() override { typeAhead_.clear(); }
   void Bell() override { ++bells_; }
-  void BeginChildProgram() override { ++childPrograms_; }
+  void BeginChildProgram() override {
+    ++childPrograms_;
+    for (auto typed = duringChild_.begin(); typed != duringChild_.end();) {
+      if (typed->first != childPrograms_) {
+        ++typed;
+        continue;
+      }
+      typeAhead_.push_back(typed->second);
+      typed = duringChild_.erase(typed);
+    }
+  }
   void EndChildProgram() override {}
 
  private:
   std::deque<Step> script_;
   std::deque<KeyPress> typeAhead_;
+  std::vector<std::pair<int, KeyPress>> duringChild_;  // child program number, key
   std::vector<VideoMemory> frames_;
   bool keepFrames_ = false;
   int exhaustedReads_ = 0;
   int presents_ = 0;
   int bells_ = 0;
   int childPrograms_ = 0;
+  int interruptChild_ = 0;  // the child program that Ctrl+C stops; 0 none
 };
 
 }  // namespace blurby::platform

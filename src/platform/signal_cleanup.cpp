@@ -54,7 +54,10 @@ void Copy(char* out, std::string_view name) {
   out[name.size()] = '\0';
 }
 
+// The child leads a process group of its own (child_process.h): whatever it
+// started goes too.
 void EndChild(pid_t child) {
+  kill(-child, SIGTERM);
   kill(child, SIGTERM);
   const timespec step{0, kStepNanoseconds};
   for (int i = 0; i < kGraceSteps; ++i) {
@@ -62,6 +65,7 @@ void EndChild(pid_t child) {
     if (done == child || done < 0) return;  // ended, or not ours to wait for
     nanosleep(&step, nullptr);
   }
+  kill(-child, SIGKILL);
   kill(child, SIGKILL);
   while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
   }

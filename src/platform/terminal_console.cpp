@@ -595,6 +595,26 @@ void TerminalConsole::BeginChildProgram() {
   Present(Video());
 }
 
+bool TerminalConsole::InterruptTyped() {
+  State& s = *state_;
+  if (!s.open || s.inputLost) return false;
+  bool interrupt = false;
+  for (;;) {
+    const int c = s.ReadInput(0);
+    if (c == ERR) break;
+    if (c == KEY_RESIZE) {
+      s.OnResize();
+      continue;
+    }
+    if (c == 3) {
+      interrupt = true;
+      continue;
+    }
+    if (c >= 0 && c <= 255) s.keys.Feed(static_cast<char>(c));
+  }
+  return interrupt;
+}
+
 void TerminalConsole::EndChildProgram() {
   State& s = *state_;
   s.childRunning = false;

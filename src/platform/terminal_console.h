@@ -37,6 +37,7 @@ class TerminalConsole final : public Console {
   // terminal stays as it is; afterwards everything is repainted anyway.
   void BeginChildProgram() override;
   void EndChildProgram() override;
+  bool InterruptTyped() override;
 
  private:
   struct State;

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "platform/console.h"
+#include "platform/file_moves.h"
 #include "platform/private_dir.h"
 #include "platform/terminal_console.h"
 
@@ -17,12 +18,22 @@
 #include "shell/default_archive.h"
 #include "shell/main_frame.h"
 #include "shell/main_menu.h"
+#include "shell/message_box.h"
 #include "shell/status_line.h"
 #include "viewer/view_file_in_archive.h"
 
 namespace blurby {
 
 namespace {
+
+// Files a killed run had set aside go back under their names; one that cannot
+// (its name now holds another file) is kept and named, never deleted.
+void PutBackLeftovers() {
+  for (const platform::Leftover& leftover : platform::PutBackLeftovers()) {
+    AcknowledgeMessage(WithName("Kept as ", leftover.asideName, " - Any Key To Continue"));
+  }
+}
+
 void RunMenuItem(int choice) {
   switch (choice) {
     case 1: ViewFileInArchive(); break;
@@ -43,6 +54,7 @@ void RunProgram() {
   SaveRect(1, 1, 19, 80, startupScreen);
   HideCursor();
   DrawMainFrame();
+  PutBackLeftovers();
   for (;;) {
     StatusLine(kMainMenuPrompt);
     const int choice = MainMenu();

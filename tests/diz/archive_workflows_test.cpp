@@ -78,7 +78,7 @@ TEST_F(WorkflowTest, AFailedInsertKeepsTheFileAndShowsNoSuccessBox) {
   harness.Key(keys::Enter);
   InsertDescription();
   EXPECT_EQ(Messages(), (std::vector<std::string>{"Inserting FILE_ID.DIZ into FILES.ZIP",
-                                                  "FILE_ID.DIZ not inserted into FILES.ZIP - file kept"}));
+                                                  "FILE_ID.DIZ not inserted into FILES.ZIP: zip ended with status 2"}));
   EXPECT_EQ(TempDir::ReadFile("FILE_ID.DIZ"), "precious\r\n");
   ExpectScreenAsBefore();
 }
@@ -89,8 +89,9 @@ TEST_F(WorkflowTest, ExtractReplacesTheFileAndConfirms) {
   harness.Keys({keys::Enter, keys::Enter});
   ExtractDescription();
   EXPECT_EQ(Messages(), std::vector<std::string>{"FILE_ID.DIZ Extracted from FILES.ZIP - Any Key For Menu."});
-  EXPECT_EQ(FilesHere(), (std::vector<std::string>{"FILES.ZIP", "file_id.diz"}));
-  EXPECT_EQ(TempDir::ReadFile("file_id.diz"), "archived\r\n");
+  // The new copy takes the older file's place and spelling.
+  EXPECT_EQ(FilesHere(), (std::vector<std::string>{"FILES.ZIP", "FILE_ID.DIZ"}));
+  EXPECT_EQ(TempDir::ReadFile("FILE_ID.DIZ"), "archived\r\n");
   ExpectScreenAsBefore();
 }
 
@@ -137,7 +138,7 @@ TEST_F(WorkflowTest, AFailedExtractPutsTheOlderFileBackAndSaysSo) {
   TempDir::WriteFile("FILE_ID.DIZ", "mine\r\n");
   harness.Key(keys::Enter);
   ExtractDescription();
-  EXPECT_EQ(Messages(), std::vector<std::string>{"FILE_ID.DIZ could not be extracted from FILES.ZIP"});
+  EXPECT_EQ(Messages(), std::vector<std::string>{"FILE_ID.DIZ not extracted from FILES.ZIP: unzip ended with status 50"});
   EXPECT_EQ(FilesHere(), (std::vector<std::string>{"FILES.ZIP", "FILE_ID.DIZ"}));
   EXPECT_EQ(TempDir::ReadFile("FILE_ID.DIZ"), "mine\r\n");
 }
@@ -163,7 +164,7 @@ TEST_F(WorkflowTest, AFailedDeleteShowsNoSuccessBox) {
   harness.Key(keys::Enter);
   DeleteDescription();
   EXPECT_EQ(Messages(), (std::vector<std::string>{"Deleteing FILE_ID.DIZ from FILES.ZIP.",
-                                                  "FILE_ID.DIZ could not be deleted from FILES.ZIP"}));
+                                                  "FILE_ID.DIZ not deleted from FILES.ZIP: zip ended with status 3"}));
 }
 
 TEST_F(WorkflowTest, AnUnreadableArchiveRunsNothing) {

@@ -1,4 +1,5 @@
 #include "diz/archiver_commands.h"
+#include "diz/failure_text.h"
 
 #include <gtest/gtest.h>
 
@@ -85,18 +86,31 @@ TEST_F(InterpreterTest, GetsSlashCAndTheLineUnchangedForEachOperationAndType) {
   }
 }
 
-TEST_F(InterpreterTest, ItsExitStatusDecides) {
-  UseRecordingInterpreter(0);
-  TempDir::WriteFile("FILE_ID.DIZ", "text\r\n");
-  harness.Key(keys::Enter);
-  EXPECT_TRUE(InsertIntoArchive("FILES.ZIP"));
-  EXPECT_FALSE(TempDir::Exists("FILE_ID.DIZ"));
-
-  UseRecordingInterpreter(1);
-  TempDir::WriteFile("FILE_ID.DIZ", "text\r\n");
-  EXPECT_FALSE(InsertIntoArchive("FILES.ZIP"));
-  EXPECT_EQ(TempDir::ReadFile("FILE_ID.DIZ"), "text\r\n");
-  EXPECT_TRUE(MessageWasShown(harness.console(), "FILE_ID.DIZ not inserted into FILES.ZIP - file kept"));
+// The interpreter's status and what the archive holds afterwards decide
+// together: a zero status without the work done is a failure.
+TEST_F(InterpreterTest, ItsExitStatusAndTheArchiveDecide) {
+  RequireTool("zip");
+  struct Case {
+    const char* body;  // what the interpreter does with "/C" and the line
+    bool inserted;
+    const char* box;
+  };
+  const Case cases[] = {
+      {"set -- $2; zip -q \"$3\" \"$4\"; exit 0", true, "FILE_ID.DIZ inserted into FILES.ZIP - Any Key To Continue"},
+      {"exit 0", false, "FILE_ID.DIZ not inserted into FILES.ZIP: not confirmed in the archive"},
+      {"exit 1", false, "FILE_ID.DIZ not inserted into FILES.ZIP: COMSPEC failed with status 1"},
+      {"echo 'Bad command or file name'; exit 1", false,
+       "FILE_ID.DIZ not inserted into FILES.ZIP: Bad command or file name"},
+  };
+  for (const Case& c : cases) {
+    MakeZip("FILES.ZIP", {Member("README.TXT", "r")});
+    comspecValue_.emplace("COMSPEC", PutOnPath("interpreter.sh", c.body));
+    TempDir::WriteFile("FILE_ID.DIZ", "text\r\n");
+    harness.Key(keys::Enter);
+    EXPECT_EQ(InsertIntoArchive("FILES.ZIP"), c.inserted) << c.body;
+    EXPECT_EQ(TempDir::Exists("FILE_ID.DIZ"), !c.inserted) << c.body;
+    EXPECT_EQ(ShownMessages(harness.console()).back(), c.box) << c.body;
+  }
 }
 
 TEST_F(InterpreterTest, RefusesNamesItCouldReadAsSyntax) {
@@ -131,7 +145,7 @@ TEST_F(InterpreterTest, MissingInterpreterIsNamed) {
   const ArchiverCommand command = DeleteCommand(ArchiverKind::Zip, "FILES.ZIP");
   const CommandOutcome outcome = RunCommand(command);
   EXPECT_EQ(outcome.status, CommandStatus::NotInstalled);
-  EXPECT_EQ(FailureText(command, outcome).Fit(kMessageMaxText), "COMMAND.COM not found - please install COMMAND.COM");
+  EXPECT_EQ(FailureText(command, outcome).Fit(kMessageMaxText), "COMSPEC interpreter COMMAND.COM not found - nothing was run");
 }
 
 // ---- the built-in interpreter --------------------------------------------
@@ -164,11 +178,11 @@ TEST_F(BuiltInTest, MissingArchiverIsNamedAndNothingIsLost) {
   EXPECT_FALSE(ExtractFromArchive("FILES.ZIP", "FILE_ID.DIZ"));
   EXPECT_EQ(TempDir::ReadFile("FILE_ID.DIZ"), "new\r\n");
   SetDefaultExt(".ARJ");
-  EXPECT_FALSE(DeleteFromArchive("FILES.ARJ"));
+  EXPECT_FALSE(DeleteFromArchive("FILES.ARJ").deleted);
   EXPECT_EQ(ShownMessages(harness.console()),
-            (std::vector<std::string>{"Inserting FILE_ID.DIZ into FILES.ZIP", "zip not found - please install zip",
-                                      "unzip not found - please install unzip",
-                                      "Deleteing FILE_ID.DIZ from FILES.ARJ.", "arj not found - please install arj"}));
+            (std::vector<std::string>{"Inserting FILE_ID.DIZ into FILES.ZIP", "zip not found on PATH - please install zip",
+                                      "unzip not found on PATH - please install unzip",
+                                      "Deleteing FILE_ID.DIZ from FILES.ARJ.", "arj not found on PATH - please install arj"}));
 }
 
 // ---- with the real zip, unzip and arj ---------------------------------------
@@ -221,7 +235,7 @@ TEST_F(ZipToolsTest, FailingArchiverKeepsTheFileAndSaysSo) {
   EXPECT_EQ(TempDir::ReadFile("FILE_ID.DIZ"), "keep me\r\n");
   EXPECT_EQ(ShownMessages(harness.console()),
             (std::vector<std::string>{"Inserting FILE_ID.DIZ into FILES.ZIP",
-                                      "FILE_ID.DIZ not inserted into FILES.ZIP - file kept"}));
+                                      "FILE_ID.DIZ not inserted into FILES.ZIP: zip error: disk full"}));
   const CommandOutcome outcome = RunCommand(InsertCommand(ArchiverKind::Zip, "FILES.ZIP"));
   EXPECT_EQ(outcome.exitStatus, 14);
   EXPECT_EQ(outcome.errorOutput, "zip error: disk full\n");
@@ -239,8 +253,12 @@ TEST_F(ZipToolsTest, ExtractReplacesAnOlderFileAndFindsSmallLetters) {
   MakeZip("FILES.ZIP", {Member("file_id.diz", "from the archive\r\n")});
   TempDir::WriteFile("FILE_ID.DIZ", "older\r\n");
   EXPECT_TRUE(ExtractFromArchive("FILES.ZIP", "FILE_ID.DIZ"));
-  EXPECT_EQ(FilesHere(), (std::vector<std::string>{"FILES.ZIP", "file_id.diz"}));
-  EXPECT_EQ(TempDir::ReadFile("file_id.diz"), "from the archive\r\n");
+  // The new copy takes the older file's place and spelling.
+  EXPECT_EQ(FilesHere(), (std::vector<std::string>{"FILES.ZIP", "FILE_ID.DIZ"}));
+  EXPECT_EQ(TempDir::ReadFile("FILE_ID.DIZ"), "from the archive\r\n");
+  std::remove("FILE_ID.DIZ");
+  EXPECT_TRUE(ExtractFromArchive("FILES.ZIP", "FILE_ID.DIZ"));
+  EXPECT_EQ(FilesHere(), (std::vector<std::string>{"FILES.ZIP", "file_id.diz"})) << "with none, the member's own";
   EXPECT_TRUE(ShownMessages(harness.console()).empty());
 }
 
@@ -251,7 +269,7 @@ TEST_F(ZipToolsTest, FailedExtractPutsTheOlderFileBack) {
   EXPECT_EQ(FilesHere(), (std::vector<std::string>{"FILES.ZIP", "FILE_ID.DIZ"}));
   EXPECT_EQ(TempDir::ReadFile("FILE_ID.DIZ"), "older\r\n");
   EXPECT_EQ(ShownMessages(harness.console()),
-            std::vector<std::string>{"FILE_ID.DIZ could not be extracted from FILES.ZIP"});
+            std::vector<std::string>{"FILE_ID.DIZ not extracted from FILES.ZIP: caution: filename not matched:..."});
 
   // An archiver that claims success but writes nothing has failed too.
   PutOnPath("unzip", "exit 0");
@@ -276,12 +294,12 @@ TEST_F(ZipToolsTest, ExtractTakesMemberNamesLiterally) {
 
 TEST_F(ZipToolsTest, DeleteRemovesTheMemberInAnyLetterCase) {
   MakeZip("FILES.ZIP", {Member("README.TXT", "r\r\n"), Member("file_id.diz", "d\r\n")});
-  EXPECT_TRUE(DeleteFromArchive("FILES.ZIP"));
+  EXPECT_TRUE(DeleteFromArchive("FILES.ZIP").deleted);
   EXPECT_EQ(Members("FILES.ZIP"), (std::vector<MemberInfo>{{"README.TXT", 3}}));
   EXPECT_EQ(ShownMessages(harness.console()), std::vector<std::string>{"Deleteing FILE_ID.DIZ from FILES.ZIP."});
 
-  EXPECT_FALSE(DeleteFromArchive("FILES.ZIP"));
-  EXPECT_TRUE(MessageWasShown(harness.console(), "FILE_ID.DIZ could not be deleted from FILES.ZIP"));
+  EXPECT_FALSE(DeleteFromArchive("FILES.ZIP").deleted);
+  EXPECT_EQ(ShownMessages(harness.console()).back(), "FILE_ID.DIZ not deleted from FILES.ZIP: zip error: Nothing to do! (FILES...");
 }
 
 // Names that a shell would take apart: each does its job and nothing else.
@@ -300,7 +318,7 @@ TEST_F(ZipToolsTest, HostileArchiveNamesDoTheirJobAndNothingElse) {
     EXPECT_TRUE(ExtractFromArchive(name, "FILE_ID.DIZ")) << name;
     EXPECT_EQ(TempDir::ReadFile("FILE_ID.DIZ"), "inserted\r\n") << name;
     std::remove("FILE_ID.DIZ");
-    EXPECT_TRUE(DeleteFromArchive(name)) << name;
+    EXPECT_TRUE(DeleteFromArchive(name).deleted) << name;
     EXPECT_EQ(Members(name), (std::vector<MemberInfo>{{"README.TXT", 3}})) << name;
     EXPECT_EQ(FilesHere(), before) << name;
     EXPECT_EQ(Members("a1.zip"), (std::vector<MemberInfo>{{"FILE_ID.DIZ", 7}})) << name;
@@ -352,14 +370,14 @@ TEST_F(ArjToolsTest, ExtractAndDeleteFindSmallLetters) {
   MakeArj("FILES.ARJ", {Member("readme.txt", "r\r\n"), Member("file_id.diz", "from arj\r\n")});
   TempDir::WriteFile("FILE_ID.DIZ", "older\r\n");
   EXPECT_TRUE(ExtractFromArchive("FILES.ARJ", "FILE_ID.DIZ"));
-  EXPECT_EQ(FilesHere(), (std::vector<std::string>{"FILES.ARJ", "file_id.diz"}));
-  EXPECT_EQ(TempDir::ReadFile("file_id.diz"), "from arj\r\n");
+  EXPECT_EQ(FilesHere(), (std::vector<std::string>{"FILES.ARJ", "FILE_ID.DIZ"}));
+  EXPECT_EQ(TempDir::ReadFile("FILE_ID.DIZ"), "from arj\r\n");
   EXPECT_TRUE(ExtractFromArchive("FILES.ARJ", "README.TXT"));
   EXPECT_EQ(TempDir::ReadFile("readme.txt"), "r\r\n");
 
-  EXPECT_TRUE(DeleteFromArchive("FILES.ARJ"));
+  EXPECT_TRUE(DeleteFromArchive("FILES.ARJ").deleted);
   EXPECT_EQ(Members("FILES.ARJ"), (std::vector<MemberInfo>{{"readme.txt", 3}}));
-  EXPECT_FALSE(DeleteFromArchive("FILES.ARJ"));
+  EXPECT_FALSE(DeleteFromArchive("FILES.ARJ").deleted);
 }
 
 TEST_F(ArjToolsTest, FailedExtractPutsTheOlderFileBack) {
@@ -380,7 +398,7 @@ TEST_F(ArjToolsTest, HostileNamesDoTheirJobAndNothingElse) {
     EXPECT_TRUE(ExtractFromArchive(name, "FILE_ID.DIZ")) << name;
     EXPECT_EQ(TempDir::ReadFile("FILE_ID.DIZ"), "inserted\r\n") << name;
     std::remove("FILE_ID.DIZ");
-    EXPECT_TRUE(DeleteFromArchive(name)) << name;
+    EXPECT_TRUE(DeleteFromArchive(name).deleted) << name;
     EXPECT_EQ(Members(name), (std::vector<MemberInfo>{{"readme.txt", 3}})) << name;
     EXPECT_EQ(FilesHere(), before) << name;
     std::remove(name);

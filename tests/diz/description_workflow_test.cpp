@@ -2,6 +2,7 @@
 // temporary directory and the keyboard scripted.
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "diz/edit_archive_description.h"
 #include "platform/video.h"
 #include "shell/default_archive.h"
+#include "support/shown_messages.h"
 #include "shell/popup_window.h"
 #include "support/harness.h"
 #include "support/temp_dir.h"
@@ -213,9 +215,9 @@ TEST_F(DescriptionWorkflowTest, CreateOverAReadOnlyFileIdDizSaysSoAndInsertsNoth
   TempDir::WriteFile("FILE_ID.DIZ", "older one\r\n");
   TempDir::SetMode("FILE_ID.DIZ", 0444);
   harness().Type("Hello world");
-  harness().Keys({keys::F10});
+  harness().Keys({keys::F10, keys::Esc});  // the editor comes back after the box
   CreateDescription();
-  EXPECT_TRUE(WasShown("Unable to write FILE_ID.DIZ"));
+  EXPECT_TRUE(WasShown("Unable to write FILE_ID.DIZ - it is read-only"));
   EXPECT_EQ(harness().console().Bells(), 1);
   EXPECT_EQ(TempDir::ReadFile("FILE_ID.DIZ"), "older one\r\n");
   EXPECT_FALSE(WasShown("File selected")) << "no archive offered for the old file";
@@ -266,8 +268,9 @@ TEST_F(DescriptionWorkflowTest, EditOfATenLineFileKeepsEightLines) {
     if (k <= 8) expected += Field("line " + std::to_string(k)) + kCrLf;
   }
   MakeArchive("FILES.ZIP", text);
-  harness().Keys({keys::Enter, keys::F10, keys::Space, keys::Space});
+  harness().Keys({keys::Enter, keys::Space, keys::F10, keys::Space, keys::Space});
   EditArchiveDescription();
+  EXPECT_TRUE(WasShown("Longer than 8 lines of 45: saving will shorten it - Any Key To Continue"));
   EXPECT_EQ(MemberText("FILES.ZIP", "FILE_ID.DIZ"), expected);
   EndsCleanly();
 }
@@ -286,9 +289,10 @@ TEST_F(DescriptionWorkflowTest, EditReadsOddLineEnds) {
        Field("first") + kCrLf + Field("second") + kCrLf + Field("third") + kCrLf, {keys::F10}},
       {"carriage returns only", "first\rsecond\r",
        Field("first") + kCrLf + Field("second") + kCrLf, {keys::F10}},
-      // A full line 1 takes F10 as Enter; the second F10 saves.
+      // A key for the box that says saving shortens it; a full line 1 takes
+      // F10 as Enter; the second F10 saves.
       {"a long line is cut to 45", std::string(50, 'w') + kCrLf, std::string(45, 'w') + kCrLf,
-       {keys::F10, keys::F10}},
+       {keys::Space, keys::F10, keys::F10}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -325,21 +329,50 @@ TEST_F(DescriptionWorkflowTest, EditLeftWithEscKeepsTheArchiveAndTheExtractedCop
   EndsCleanly();
 }
 
-TEST_F(DescriptionWorkflowTest, EditKeepsTheEditedFileWhenTheInsertFails) {
+// A zip first on PATH that refuses its first run and then does the work.
+void FailFirstInsert(const std::string& directory) {
+  const std::string script = "#!/bin/sh\nif [ ! -e '" + directory + "/failed-once' ]; then touch '" + directory +
+                             "/failed-once'; echo 'zip I/O error: disk full' >&2; exit 15; fi\n" +
+                             "exec /usr/bin/zip \"$@\"\n";
+  ASSERT_TRUE(Shell("mkdir -p '" + directory + "'"));
+  std::ofstream(directory + "/zip") << script;
+  ASSERT_TRUE(Shell("chmod +x '" + directory + "/zip'"));
+}
+
+TEST_F(DescriptionWorkflowTest, AFailedInsertSaysWhyAndTheEditorComesBackWithTheEditedLines) {
   MakeArchive("FILES.ZIP", "Original text\r\n");
-  // A zip that always fails, first on PATH; unzip stays the real one.
-  ASSERT_TRUE(Shell("mkdir bin && printf '#!/bin/sh\\necho refused >&2\\nexit 15\\n' > bin/zip && chmod +x bin/zip"));
+  const std::string bin = dir().path() + "-bin";
+  FailFirstInsert(bin);
   const std::string savedPath = std::getenv("PATH");
-  setenv("PATH", (dir().path() + "/bin:" + savedPath).c_str(), 1);
+  setenv("PATH", (bin + ":" + savedPath).c_str(), 1);
   harness().Keys({keys::Enter, keys::End});
   harness().Type(" and more");
-  harness().Keys({keys::F10});
+  harness().Keys({keys::F10});                           // fails: the box says why
+  harness().Keys({keys::F10, keys::Space, keys::Space});  // the same lines again, saved
   EditArchiveDescription();
   setenv("PATH", savedPath.c_str(), 1);
-  EXPECT_EQ(TempDir::ReadFile("FILE_ID.DIZ"), Field("Original text and more") + kCrLf)
-      << "the edited description is not lost";
+  ASSERT_TRUE(Shell("rm -rf '" + bin + "'"));
+  EXPECT_EQ(test::ShownMessages(harness().console()).at(1), "FILE_ID.DIZ not inserted into FILES.ZIP: zip I/O error: disk full");
+  EXPECT_EQ(MemberText("FILES.ZIP", "FILE_ID.DIZ"), Field("Original text and more") + kCrLf);
+  EXPECT_TRUE(WasShown("FILE_ID.DIZ Updated in FILES.ZIP - Any Key For Menu."));
+  EXPECT_FALSE(TempDir::Exists("FILE_ID.DIZ"));
+  EndsCleanly();
+}
+
+TEST_F(DescriptionWorkflowTest, EscAfterAFailedInsertLeavesTheArchiveAndTheExtractedCopy) {
+  MakeArchive("FILES.ZIP", "Original text\r\n");
+  const std::string bin = dir().path() + "-bin";
+  FailFirstInsert(bin);
+  const std::string savedPath = std::getenv("PATH");
+  setenv("PATH", (bin + ":" + savedPath).c_str(), 1);
+  harness().Keys({keys::Enter, keys::End});
+  harness().Type(" and more");
+  harness().Keys({keys::F10, keys::Esc});
+  EditArchiveDescription();
+  setenv("PATH", savedPath.c_str(), 1);
+  ASSERT_TRUE(Shell("rm -rf '" + bin + "'"));
   EXPECT_EQ(MemberText("FILES.ZIP", "FILE_ID.DIZ"), "Original text\r\n");
-  EXPECT_FALSE(WasShown("FILE_ID.DIZ inserted into"));
+  EXPECT_EQ(TempDir::ReadFile("FILE_ID.DIZ"), "Original text\r\n");
   EXPECT_FALSE(WasShown("Updated in"));
   EndsCleanly();
 }

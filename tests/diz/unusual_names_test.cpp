@@ -159,7 +159,7 @@ TEST_F(UnusualNamesZipTest, ZipAndUnzipWorkOnArchivesWithSuchNames) {
     EXPECT_TRUE(ExtractFromArchive(name, "FILE_ID.DIZ"));
     EXPECT_EQ(TempDir::ReadFile("FILE_ID.DIZ"), "inserted\r\n");
     std::remove("FILE_ID.DIZ");
-    EXPECT_TRUE(DeleteFromArchive(name));
+    EXPECT_TRUE(DeleteFromArchive(name).deleted);
     EXPECT_EQ(Members(name), (std::vector<MemberInfo>{{"README.TXT", 3}}));
     EXPECT_EQ(FilesHere(), std::vector<std::string>{name});
     std::remove(name.c_str());
@@ -202,7 +202,7 @@ TEST_F(UnusualNamesArjTest, ArjWorksOnArchivesAndMembersWithSuchNames) {
     EXPECT_TRUE(ExtractFromArchive(name, "\x82T\x82.TXT"));
     EXPECT_EQ(TempDir::ReadFile("\x82t\x82.txt"), "e acute\r\n");
     std::remove("\x82t\x82.txt");
-    EXPECT_TRUE(DeleteFromArchive(name));
+    EXPECT_TRUE(DeleteFromArchive(name).deleted);
     EXPECT_EQ(Members(name),
               (std::vector<MemberInfo>{{"readme.txt", 3}, {"\x82t\x82.txt", 9}}));
     EXPECT_EQ(FilesHere(), std::vector<std::string>{name});

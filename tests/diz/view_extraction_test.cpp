@@ -85,7 +85,7 @@ TEST_F(ViewExtractionTest, AnArchiverThatFailsBeforeWritingShowsWhyAndLeavesNoth
   PutOnPath("unzip", "echo 'unzip: damaged' >&2; exit 9");
   MemberForViewing member("FILES.ZIP", "README.TXT");
   EXPECT_FALSE(member.opened());
-  EXPECT_TRUE(MessageWasShown(harness.console(), "README.TXT could not be extracted from FILES.ZIP"));
+  EXPECT_TRUE(MessageWasShown(harness.console(), "README.TXT not extracted from FILES.ZIP: unzip: damaged"));
   member.Finish();
 }
 
@@ -145,7 +145,7 @@ TEST_F(ViewExtractionTest, AnEncryptedMemberFailsWithoutAskingForThePassword) {
   ASSERT_EQ(std::system("cd src && zip -q -P word ../ENC.ZIP S.TXT && cd .. && rm -r src"), 0);
   MemberForViewing member("ENC.ZIP", "S.TXT");
   EXPECT_FALSE(member.opened());
-  EXPECT_TRUE(MessageWasShown(harness.console(), "S.TXT could not be extracted from ENC.ZIP"));
+  EXPECT_TRUE(MessageWasShown(harness.console(), "S.TXT not extracted from ENC.ZIP: the member is encrypted"));
 }
 
 TEST_F(ViewExtractionTest, ALinkExtractedWholeIsNeverOpened) {
@@ -156,7 +156,7 @@ TEST_F(ViewExtractionTest, ALinkExtractedWholeIsNeverOpened) {
   const DirectorySnapshot before = SnapshotHere();
   MemberForViewing member("FILES.ARJ", "README.TXT");
   EXPECT_FALSE(member.opened());
-  EXPECT_TRUE(MessageWasShown(harness.console(), "README.TXT could not be extracted from FILES.ARJ"));
+  EXPECT_TRUE(MessageWasShown(harness.console(), "README.TXT not extracted from FILES.ARJ: not a regular file - removed"));
   member.Finish();
   EXPECT_EQ(SnapshotHere(), before);
 }

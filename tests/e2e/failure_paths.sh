@@ -2,8 +2,8 @@
 # by test_failures_zip.sh and test_failures_arj.sh with TYPE=ZIP or TYPE=ARJ.
 # The failing archiver is a script first on PATH that says what went wrong on
 # its error output and exits with status 12, leaving half a file behind when
-# it was extracting. Each time: the failure said plainly in a box that closes
-# by itself, no success box, nothing lost (the user's FILE_ID.DIZ and
+# it was extracting. Each time: the failure and the archiver's own words in a
+# box that closes by itself, no success box, nothing lost (the user's FILE_ID.DIZ and
 # README.TXT byte for byte, the archive unchanged, no set-aside file left).
 source "$(dirname "${BASH_SOURCE[0]}")/menu_lib.sh"
 menu_init "$@"
@@ -54,7 +54,7 @@ HOME_SCREEN=$(menu_home_snapshot)
 fail "$ADD"
 menu_choose 4
 pick_with
-failure_box "FILE_ID.DIZ not inserted into $A - file kept"
+failure_box "FILE_ID.DIZ not inserted into $A: $ADD: simulated failure: disk full"
 expect_nothing_lost "insert"
 
 # Item 2, answered y: the new FILE_ID.DIZ stays for another try.
@@ -65,7 +65,7 @@ e2e_keys F10
 pick_with
 e2e_wait_for "File selected : $A - Continue (Y/N)" || e2e_finish
 e2e_keys y
-failure_box "FILE_ID.DIZ not inserted into $A - file kept"
+failure_box "FILE_ID.DIZ not inserted into $A: $ADD: simulated failure: disk full"
 expect_nothing_lost "create" "$(menu_saved_bytes 'A description that could not go in')"
 users_files
 
@@ -73,14 +73,14 @@ users_files
 fail "$GET"
 menu_choose 5
 pick_with
-failure_box "FILE_ID.DIZ could not be extracted from $A"
+failure_box "FILE_ID.DIZ not extracted from $A: $GET: simulated failure"
 expect_nothing_lost "extract"
 
 # Item 6.
 fail "$REMOVE"
 menu_choose 6
 pick_with
-failure_box "FILE_ID.DIZ could not be deleted from $A"
+failure_box "FILE_ID.DIZ not deleted from $A: $REMOVE: simulated failure: disk full"
 expect_nothing_lost "delete"
 e2e_check "delete: $A still holds FILE_ID.DIZ" "FILE_ID.DIZ README.TXT" "$(menu_members "$A")"
 
@@ -90,13 +90,15 @@ menu_choose 1
 pick_with
 e2e_wait_for "Select file to view" || e2e_finish
 e2e_keys Enter
-menu_timed "README.TXT could not be extracted from $A"
+menu_timed "README.TXT not extracted from $A: $GET: simulated failure"
 failure_box "Undetermined DOS Error - Halting Action"
 expect_nothing_lost "view"
 
 # Item 3.
 if [[ $TYPE == ZIP ]]; then
-  # Extracted and edited, then the insert fails: the edited file stays.
+  # Extracted and edited, then the insert fails: the box says why and the
+  # editor comes back with the edited lines; Esc leaves. The user's
+  # FILE_ID.DIZ is never touched.
   fail "$ADD"
   menu_choose 3
   pick_with
@@ -104,15 +106,19 @@ if [[ $TYPE == ZIP ]]; then
   e2e_keys End
   e2e_type " (edited)"
   e2e_keys F10
-  failure_box "FILE_ID.DIZ not inserted into $A - file kept"
-  expect_nothing_lost "edit" "$(menu_saved_bytes 'Archive description line one (edited)' 'and line two')"
+  menu_timed "FILE_ID.DIZ not inserted into $A: $ADD: simulated failure: disk full"
+  e2e_wait_for "Enter Line 1" || e2e_finish
+  e2e_expect_at 7 6 "[$(printf '%-45s' 'Archive description line one (edited)')]"
+  e2e_keys Escape
+  menu_expect_snapshot "after Esc in the editor that came back" "$HOME_SCREEN"
+  expect_nothing_lost "edit"
 else
   # The extraction fails: no editor (blank lines would replace the
   # archive's description), the user's FILE_ID.DIZ as it was.
   fail "$GET"
   menu_choose 3
   pick_with
-  failure_box "FILE_ID.DIZ could not be extracted from $A"
+  failure_box "FILE_ID.DIZ not extracted from $A: $GET: simulated failure"
   expect_nothing_lost "edit"
 fi
 e2e_keys Escape
@@ -129,7 +135,7 @@ if [[ $TYPE == ARJ ]]; then
   HOME_SCREEN=$(menu_home_snapshot)
   menu_choose 4
   pick_with
-  failure_box "arj not found - please install arj"
+  failure_box "arj not found on PATH - please install arj"
   expect_nothing_lost "no arj"
   e2e_keys Escape
   e2e_check "exit status" 0 "$(e2e_wait_exit)"

@@ -104,8 +104,8 @@ run_for() {
   printf '%s' "$USERS_DIZ" >"$E2E_DIR/FILE_ID.DIZ"
   expect_files_unchanged "$ext: Esc at Y/N"
 
-  # The editor of an archive's description: the extracted copy stays (it
-  # replaced the user's), the archive is as it was.
+  # The editor of an archive's description: the user's own FILE_ID.DIZ is
+  # never touched, the archive is as it was.
   menu_choose 3
   e2e_wait_for "WITH$ext" || e2e_finish
   e2e_keys Down Enter
@@ -115,7 +115,7 @@ run_for() {
   e2e_type " changed"
   e2e_keys Escape
   menu_expect_snapshot "$ext: Esc in the archive description's editor" "$MENU"
-  e2e_check "$ext: the extracted copy is left" "$(menu_text_bytes "$DIZ_TEXT")" "$(menu_bytes "$E2E_DIR/FILE_ID.DIZ")"
+  e2e_check "$ext: the user's FILE_ID.DIZ is kept" "$(menu_text_bytes "$USERS_DIZ")" "$(menu_bytes "$E2E_DIR/FILE_ID.DIZ")"
   printf '%s' "$USERS_DIZ" >"$E2E_DIR/FILE_ID.DIZ"
   expect_files_unchanged "$ext: Esc in the editor of item 3"
 

@@ -1,6 +1,10 @@
 #include "platform/child_process.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+
+#include <cstdio>
+#include <string>
 
 #include "support/archive_workspace.h"
 
@@ -8,6 +12,18 @@ namespace blurby::test {
 namespace {
 
 class ChildProcessTest : public ArchiveWorkspace {};
+
+// A process that is there and not merely waiting to be reaped; a killed one
+// is given a moment to finish dying.
+bool Running(int pid) {
+  for (int i = 0; i < 100; ++i) {
+    const std::string stat = TempDir::ReadFile("/proc/" + std::to_string(pid) + "/stat");
+    const std::size_t end = stat.rfind(") ");
+    if (end == std::string::npos || stat[end + 2] == 'Z' || stat[end + 2] == 'X') return false;
+    usleep(10'000);
+  }
+  return true;
+}
 
 TEST_F(ChildProcessTest, ReturnsTheExitStatusAndTheErrorOutput) {
   const std::string script = PutOnPath("tool", "echo \"complaint $1\" >&2; exit 3");
@@ -17,11 +33,76 @@ TEST_F(ChildProcessTest, ReturnsTheExitStatusAndTheErrorOutput) {
   EXPECT_EQ(result.errorOutput, "complaint one\n");
 }
 
-TEST_F(ChildProcessTest, InputAndOutputAreTheNullDevice) {
-  const std::string script = PutOnPath("tool", "read line; echo \"[$line]\" >&2; out=$(readlink /proc/$$/fd/1); echo \"$out\" >&2");
+TEST_F(ChildProcessTest, InputIsTheNullDeviceAndBothOutputsAreCaptured) {
+  // arj writes its complaints to standard output, zip to standard error.
+  const std::string script =
+      PutOnPath("tool", "read line; echo \"[$line]\"; readlink /proc/$$/fd/0 >&2; echo out; echo err >&2");
   const platform::ChildResult result = platform::RunChild(script, {});
   EXPECT_EQ(result.exitStatus, 0);
-  EXPECT_EQ(result.errorOutput, "[]\n/dev/null\n");
+  EXPECT_EQ(result.errorOutput, "[]\n/dev/null\nout\nerr\n");
+}
+
+TEST_F(ChildProcessTest, RunsInASessionOfItsOwnWithoutATerminal) {
+  // A program asking for a password opens /dev/tty; without a controlling
+  // terminal that fails at once instead of waiting for ever.
+  const std::string script = PutOnPath(
+      "tool", "set -- $(sed 's/^.*) //' /proc/$$/stat); [ \"$4\" = $$ ] && echo own-session; "
+              "[ \"$5\" = 0 ] && echo no-terminal; ( : </dev/tty ) 2>/dev/null || echo tty-refused");
+  const platform::ChildResult result = platform::RunChild(script, {});
+  EXPECT_EQ(result.errorOutput, "own-session\nno-terminal\ntty-refused\n");
+}
+
+TEST_F(ChildProcessTest, StartsInTheWorkingDirectoryAskedFor) {
+  const std::string script = PutOnPath("tool", "pwd");
+  const platform::ChildResult result = platform::RunChild(script, {}, {scripts_});
+  EXPECT_EQ(result.errorOutput, scripts_ + "\n");
+  EXPECT_EQ(platform::RunChild(script, {}).errorOutput, dir_->path() + "\n");
+}
+
+TEST_F(ChildProcessTest, AStopEndsTheChildAndWhatItStarted) {
+  const std::string pidFile = scripts_ + "/grandchild.pid";
+  struct Case {
+    const char* name;
+    std::string body;
+  };
+  const Case cases[] = {
+      {"one that ends on SIGTERM", "sleep 1000 & echo $! > '" + pidFile + "'; echo started; wait"},
+      {"one that ignores SIGTERM", "trap '' TERM; sleep 1000 & echo $! > '" + pidFile + "'; echo started; wait; wait"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string script = PutOnPath("tool", c.body);
+    int asked = 0;
+    platform::ChildOptions options;
+    // Stops once the grandchild is there.
+    options.stopRequested = [&] { return ++asked > 1 && TempDir::Exists(pidFile); };
+    const platform::ChildResult result = platform::RunChild(script, {}, options);
+    EXPECT_TRUE(result.cancelled);
+    EXPECT_EQ(result.exitStatus, -1) << "ended by a signal";
+    EXPECT_EQ(result.errorOutput, "started\n");
+    const std::string grandchild = TempDir::ReadFile(pidFile);
+    EXPECT_FALSE(Running(std::stoi(grandchild))) << "the whole process group is gone";
+    std::remove(pidFile.c_str());
+  }
+  // Never asked to stop: it runs to its end.
+  const std::string script = PutOnPath("tool", "exit 4");
+  platform::ChildOptions options;
+  options.stopRequested = [] { return false; };
+  const platform::ChildResult result = platform::RunChild(script, {}, options);
+  EXPECT_FALSE(result.cancelled);
+  EXPECT_EQ(result.exitStatus, 4);
+}
+
+TEST_F(ChildProcessTest, RelativePathEntriesAreNeverSearched) {
+  // A PKZIP lying in the directory the user works in must not run through
+  // an empty or '.' entry of PATH.
+  TempDir::WriteFile("PKZIP", "#!/bin/sh\nexit 0\n");
+  TempDir::SetMode("PKZIP", 0755);
+  for (const char* path : {"", ":", ".", "/nonexistent:", ":/nonexistent", "/nonexistent::/x", "./"}) {
+    ScopedEnv onlyRelative("PATH", path);
+    EXPECT_FALSE(platform::FindOnPath("PKZIP").has_value()) << "PATH=" << path;
+    EXPECT_FALSE(platform::RunChild("PKZIP", {}).started) << "PATH=" << path;
+  }
 }
 
 TEST_F(ChildProcessTest, ArgumentsArriveAsTheyAreWithoutAShell) {

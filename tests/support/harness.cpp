@@ -37,6 +37,9 @@ void Harness::Type(std::string_view text) {
   for (unsigned char ch : text) console_.Press({ch, 0});
 }
 void Harness::TypeAhead(KeyCode code) { console_.TypeAhead(ToPress(code)); }
+void Harness::TypeWhileChildRuns(KeyCode code, int laterRuns) {
+  console_.TypeWhileChildRuns(ToPress(code), laterRuns);
+}
 
 std::string RowText(int row, int col, int width) {
   std::string text;

@@ -33,6 +33,8 @@ class Harness {
   void Type(std::string_view text);  // ordinary characters
   void Idle(int polls = 1) { console_.Idle(polls); }
   void TypeAhead(KeyCode code);
+  // A key typed while the next archiver runs (or the one `laterRuns` after it).
+  void TypeWhileChildRuns(KeyCode code, int laterRuns = 0);
 
  private:
   platform::HeadlessConsole console_;

@@ -260,7 +260,7 @@ TEST_F(DosArchiverViewing, ALinkItLeavesIsRemovedAndNeverRead) {
   TempDir::WriteFile("README.TXT", kUsersBytes);
   const DirectorySnapshot before = SnapshotHere();
   ViewFirstMember();
-  EXPECT_TRUE(MessageWasShown(harness.console(), "README.TXT could not be extracted from FILES.ZIP"));
+  EXPECT_TRUE(MessageWasShown(harness.console(), "README.TXT not extracted from FILES.ZIP: not a regular file - removed"));
   EXPECT_EQ(LastFrameWith(harness.console(), 9, "outside"), nullptr);
   EXPECT_EQ(SnapshotHere().files, before.files);
 }

@@ -136,6 +136,23 @@ TEST_F(SearchTest, NotFoundAfterOneFullPass) {
   EXPECT_EQ(TextAt(Shown(), 5, 32, 16), TextAt(harness.console().Frames().front(), 5, 32, 16));
 }
 
+// The viewer shows lines up to its last one only; a match past it is not
+// one the window could show, so the search wraps before it, also once the
+// first pass has indexed the whole file.
+TEST_F(SearchTest, StopsAtTheViewersLastLine) {
+  for (const int line : {kLastShownLine + 1, kLastShownLine + 2, kLastShownLine + 9}) {
+    SCOPED_TRACE(line);
+    Search("abc");
+    harness.Key('x');  // answers the box
+    SearchAgain();
+    harness.Key('x');
+    View(FileWith(kLastShownLine + 10, {{line, "abc"}}));
+    EXPECT_NE(ShownWhere("Match not found!", 5, 32), nullptr);
+    EXPECT_EQ(Shown112(), Highlight{});
+    EXPECT_EQ(Row(1), LineText(1)) << "the window never moved to a line it cannot show";
+  }
+}
+
 TEST_F(SearchTest, WrapsPastTheEndToAMatchAboveTheWindow) {
   harness.Keys({keys::PgDn});  // window at lines 15-28
   Search("abc");

@@ -1,0 +1,26 @@
+#pragma once
+// Every member of an archive, read quietly (no box), for checking what an
+// archiver really did.
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "archives/archive_entry.h"
+
+namespace blurby {
+
+// The members in header order; nothing when the archive cannot be read whole.
+// An archive that holds no member at all (what zip leaves after deleting the
+// last one) reads as an empty list.
+std::optional<std::vector<ArchiveEntry>> ReadAllMembers(std::string_view path);
+
+// The member at the top of the archive (no folder in its stored name) whose
+// name is `name` but for a-z letter case; nullptr when there is none.
+const ArchiveEntry* TopLevelMember(const std::vector<ArchiveEntry>& members, std::string_view name);
+
+// True when both lists hold the same members (stored name, size, date) once
+// the top-level members named `name` (in any case) are left out of both.
+bool SameOtherMembers(const std::vector<ArchiveEntry>& before, const std::vector<ArchiveEntry>& after,
+                      std::string_view name);
+
+}  // namespace blurby

@@ -1,0 +1,105 @@
+#include "diz/failure_text.h"
+
+#include <algorithm>
+
+#include "platform/child_process.h"
+#include "services/ascii_text.h"
+#include "shell/message_box.h"
+
+namespace blurby {
+
+namespace {
+
+constexpr std::string_view kEncrypted = "the member is encrypted";
+constexpr std::size_t kShortestCause = 24;
+
+std::string BaseName(std::string_view path) {
+  const std::size_t slash = path.find_last_of('/');
+  return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}
+
+// An archiver's message cut so that the box keeps its own words whole once
+// the names in it have given way (to a list field's 12 characters each).
+std::string FittedMessage(std::string message, std::size_t words, std::initializer_list<std::string_view> names) {
+  constexpr std::size_t kNameField = 12;
+  std::size_t least = words;
+  for (std::string_view name : names) least += std::min(name.size(), kNameField);
+  const std::size_t room = std::max(static_cast<std::size_t>(kMessageMaxText) - std::min<std::size_t>(least, kMessageMaxText),
+                                    kShortestCause);
+  if (message.size() > room) message = message.substr(0, room - 3) + "...";
+  return message;
+}
+
+// The line of an archiver's output that says what went wrong: one naming an
+// error or a refusal, else its last line; its banner and totals are skipped.
+std::string ArchiverMessage(std::string_view output) {
+  std::string chosen;
+  std::size_t start = 0;
+  while (start < output.size()) {
+    std::size_t end = output.find_first_of("\r\n", start);
+    if (end == std::string_view::npos) end = output.size();
+    std::string line(TrimBlanks(output.substr(start, end - start)));
+    start = end + 1;
+    if (line.empty()) continue;
+    const std::string capitals = AsciiCapitals(line);
+    const bool banner = capitals.starts_with("ARJ32 ") || capitals.starts_with("PROCESSING ARCHIVE") ||
+                        capitals.starts_with("ARCHIVE CREATED") || capitals.find("FILE(S)") != std::string::npos ||
+                        capitals.starts_with("FOUND ");
+    if (banner) continue;
+    const bool complaint = capitals.find("ERROR") != std::string::npos || capitals.find("WARNING") != std::string::npos ||
+                           capitals.find("CAN'T") != std::string::npos || capitals.find("CANNOT") != std::string::npos ||
+                           capitals.find("SKIP") != std::string::npos || capitals.find("NOT ") != std::string::npos;
+    if (complaint) return line;
+    chosen = line;
+  }
+  return chosen;
+}
+
+bool SpeaksOfPassword(std::string_view output) {
+  return AsciiCapitals(output).find("PASSWORD") != std::string::npos ||
+         AsciiCapitals(output).find("ENCRYPT") != std::string::npos;
+}
+
+}  // namespace
+
+std::string FailureCause(const CommandOutcome& outcome) {
+  if (!outcome.cause.empty()) return outcome.cause;
+  const std::string program = BaseName(outcome.program);
+  if (SpeaksOfPassword(outcome.errorOutput)) return std::string(kEncrypted);
+  std::string message = ArchiverMessage(outcome.errorOutput);
+  if (!message.empty()) return message;
+  if (outcome.exitStatus >= 0) return program + " ended with status " + std::to_string(outcome.exitStatus);
+  return program + " was stopped";
+}
+
+BoxText FailureText(const ArchiverCommand& command, const CommandOutcome& outcome) {
+  const std::string program = BaseName(outcome.program);
+  const bool interpreter = platform::CommandInterpreter().has_value();
+  switch (outcome.status) {
+    case CommandStatus::NotInstalled:
+      if (interpreter) return BoxText().Words("COMSPEC interpreter ").Name(program).Words(" not found - nothing was run");
+      return BoxText().Name(program).Words(" not found on PATH - please install ").Name(program);
+    case CommandStatus::Refused:
+      return BoxText().Words("Cannot pass ").Name(outcome.refusedName).Words(" safely to ").Name(program);
+    case CommandStatus::Succeeded:
+    case CommandStatus::Failed:
+      break;
+  }
+  std::string cause = FailureCause(outcome);
+  if (interpreter && outcome.cause.empty() && outcome.errorOutput.empty()) {
+    cause = "COMSPEC failed with status " + std::to_string(outcome.exitStatus);
+  }
+  std::string_view what;
+  switch (command.operation) {
+    case ArchiverOperation::Insert: what = " not inserted into "; break;
+    case ArchiverOperation::Extract: what = " not extracted from "; break;
+    case ArchiverOperation::Delete: what = " not deleted from "; break;
+  }
+  // The program's own findings are the box's words; an archiver's message
+  // is cut to what room the names leave.
+  const bool ownWords = !outcome.cause.empty() || SpeaksOfPassword(outcome.errorOutput);
+  if (!ownWords) cause = FittedMessage(cause, what.size() + 2, {command.fileName, command.archive});
+  return BoxText().Name(command.fileName).Words(what).Name(command.archive).Words(": " + cause);
+}
+
+}  // namespace blurby

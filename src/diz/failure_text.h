@@ -1,0 +1,18 @@
+#pragma once
+// The box texts of a command that did not succeed: what was not done and
+// why, in the user's words, in one line of a message box. Names give way
+// (BoxText); an archiver's long message is cut, never the box's own words.
+#include <string>
+
+#include "diz/archiver_commands.h"
+#include "services/box_text.h"
+
+namespace blurby {
+
+// The error box text for a command that did not succeed (not for Succeeded).
+BoxText FailureText(const ArchiverCommand& command, const CommandOutcome& outcome);
+// Why, in the user's words: the program's own finding, the tool missing, the
+// archiver's own message (an encrypted member says so), or its status.
+std::string FailureCause(const CommandOutcome& outcome);
+
+}  // namespace blurby
