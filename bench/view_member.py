@@ -2,8 +2,8 @@
 """Viewing a large member: from the Enter that chooses it in the contents list
 to the viewer's complete first frame, on an 80 x 25 pseudo-terminal, against
 `unzip -p ARCHIVE MEMBER | head -c 65536` (what the first page needs) timed as
-a whole pipeline. Runs are paired and alternate (BLURBY, then the peer); the
-ratio (peer / BLURBY, above 1 when BLURBY is faster) is taken pair by pair;
+a whole pipeline. Runs are paired, the two sides taking turns at going first;
+the ratio (BLURBY / peer, below 1 when BLURBY is faster) is taken pair by pair;
 the figures are medians. Also BLURBY's peak
 resident memory (VmHWM) for the whole run of each viewing.
 
@@ -143,20 +143,26 @@ def main():
         time_blurby(blurby, work)  # once to warm the page cache
         time_peer(work)
         ours, peers, ratios, peaks = [], [], [], []
-        for _ in range(args.runs):
-            elapsed, peak = time_blurby(blurby, work)
-            peer = time_peer(work)
+        for run in range(args.runs):
+            if run % 2 == 0:
+                elapsed, peak = time_blurby(blurby, work)
+                peer = time_peer(work)
+            else:
+                peer = time_peer(work)
+                elapsed, peak = time_blurby(blurby, work)
             ours.append(elapsed)
             peers.append(peer)
-            ratios.append(peer / elapsed)
+            ratios.append(elapsed / peer)
             peaks.append(peak)
         print("member: %d MiB stored ZIP, %d paired runs" % (args.mib, args.runs))
         print("BLURBY, Enter to the viewer's complete first frame: %.2f ms (median)" %
               (statistics.median(ours) * 1000))
         print("unzip -p | head -c 65536, whole pipeline:          %.2f ms (median)" %
               (statistics.median(peers) * 1000))
-        print("ratio peer / BLURBY, pair by pair: median %.2f (min %.2f, max %.2f)" %
-              (statistics.median(ratios), min(ratios), max(ratios)))
+        quartiles = statistics.quantiles(ratios, n=4)
+        print("ratio BLURBY / peer, pair by pair: median %.2f [quartiles %.2f, %.2f] "
+              "(min %.2f, max %.2f; goal < 2)" %
+              (statistics.median(ratios), quartiles[0], quartiles[2], min(ratios), max(ratios)))
         print("BLURBY peak resident memory (VmHWM): median %d KiB, max %d KiB" %
               (statistics.median(peaks), max(peaks)))
     finally:
