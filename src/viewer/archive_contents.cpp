@@ -1,16 +1,15 @@
 #include "viewer/archive_contents.h"
 
 #include <algorithm>
-#include <string_view>
 #include <vector>
 
 #include "archives/archive_entries.h"
 #include "archives/entry_format.h"
+#include "archives/find_description.h"
 #include "services/keyboard.h"
 #include "services/pick_list.h"
 #include "shell/popup_window.h"
 #include "shell/status_line.h"
-#include "services/ascii_text.h"
 
 namespace blurby {
 
@@ -22,32 +21,6 @@ constexpr int kLeft = 45;
 constexpr int kMaxVisible = 10;
 constexpr int kListAttr = 31;
 constexpr int kHighlightAttr = 79;
-constexpr std::string_view kDescriptionName = "FILE_ID.DIZ";
-
-// A stored name as the program compares and returns it: trailing spaces and
-// NULs removed, a-z in capitals. Only those letters: the file an extraction
-// makes is found again by a-z case alone, whatever the locale's letters are.
-std::string MemberKey(std::string_view name) {
-  return AsciiCapitals(TrimTrailingBlanks(name));
-}
-
-bool IsDescription(const ArchiveEntry& entry) { return MemberKey(entry.FileName) == kDescriptionName; }
-
-// The search looks at every member, however many (the list shows at most
-// 32,767), and stops at the first FILE_ID.DIZ. An archive with no member to
-// look at gets the reader's box, as the list does.
-ContentsResult FindDescription(const std::string& archive) {
-  ContentsResult result;
-  const WalkResult walk = WalkArchiveEntries(archive, [&](const ArchiveEntry& entry) {
-    result.hasDescription = IsDescription(entry);
-    return !result.hasDescription;
-  });
-  if (walk.members == 0) {
-    ShowUnableToOpenArchive(archive);
-    result.failed = true;
-  }
-  return result;
-}
 
 ContentsResult ChooseMember(const std::vector<ArchiveEntry>& entries) {
   ContentsResult result;
@@ -85,7 +58,7 @@ ContentsResult ChooseMember(const std::vector<ArchiveEntry>& entries) {
 }  // namespace
 
 ContentsResult ArchiveContents(const std::string& archive, ContentsMode mode) {
-  if (mode == ContentsMode::FindDescription) return FindDescription(archive);
+  if (mode == ContentsMode::FindDescription) return FindDescriptionIn(archive);
   ContentsResult result;
   const EntryCount counted = CountArchiveEntries(archive);
   if (counted.status != 0) {

@@ -1,4 +1,4 @@
-#include "shell/app.h"
+#include "app/app.h"
 
 #include <unistd.h>
 
@@ -9,6 +9,7 @@
 #include "platform/private_dir.h"
 #include "platform/terminal_console.h"
 
+#include "app/main_menu.h"
 #include "diz/create_description.h"
 #include "diz/delete_description.h"
 #include "diz/edit_archive_description.h"
@@ -17,7 +18,6 @@
 #include "services/text_screen.h"
 #include "shell/default_archive.h"
 #include "shell/main_frame.h"
-#include "shell/main_menu.h"
 #include "shell/message_box.h"
 #include "shell/status_line.h"
 #include "viewer/view_file_in_archive.h"
