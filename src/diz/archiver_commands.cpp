@@ -4,6 +4,7 @@
 
 #include "archives/archive_members.h"
 #include "diz/failure_text.h"
+#include "diz/run_command.h"
 #include "diz/set_aside.h"
 #include "platform/dos_error.h"
 #include "platform/dos_files.h"

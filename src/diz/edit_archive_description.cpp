@@ -6,6 +6,7 @@
 #include "diz/description_editor.h"
 #include "diz/pick_described_archive.h"
 #include "diz/read_description.h"
+#include "diz/run_command.h"
 #include "diz/set_aside.h"
 #include "diz/write_description.h"
 #include "platform/dos_files.h"

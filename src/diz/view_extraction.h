@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "diz/archiver_commands.h"
+#include "diz/run_command.h"
 #include "platform/child_stream.h"
 #include "platform/own_files.h"
 #include "platform/private_dir.h"
