@@ -65,7 +65,7 @@ TEST_F(MainProgramTest, InformationLinesFitTheBox) {
 
 TEST_F(MainProgramTest, EscAndExitRestoreTheStartScreen) {
   for (KeyCode leave : {KeyCode{keys::Esc}, KeyCode{keys::End}}) {
-    test::ResetProgramState();
+    ResetProgramState();
     FillStartScreen();
     const std::string before = test::ScreenDump() + test::AttrDump();
     harness.Key(leave);
@@ -101,7 +101,7 @@ TEST_F(MainProgramTest, MenuChoices) {
       {{keys::PgDn, keys::Enter}, 1}, {{keys::Up, keys::Enter}, 1}, {{keys::End, keys::Down, keys::Enter}, 8},
   };
   for (const Case& c : cases) {
-    test::ResetProgramState();
+    ResetProgramState();
     for (KeyCode key : c.keys) harness.Key(key);
     EXPECT_EQ(MainMenu(), c.choice);
   }
@@ -148,7 +148,7 @@ TEST_F(DefaultArchiveTest, ChoosingTheArchiveType) {
       {{keys::F1}, ".ZIP"},
   };
   for (const Case& c : cases) {
-    test::ResetProgramState();
+    ResetProgramState();
     DrawMainFrame();
     StatusLine("");
     const std::string frame = RowText(2);
