@@ -17,7 +17,11 @@ namespace blurby {
 
 namespace {
 
-std::string searchText;
+// The last text searched for, reached only through here.
+std::string& Searched() {
+  static std::string text;
+  return text;
+}
 
 constexpr int kBoxAttr = kSearchHighlightAttr;
 constexpr int kShadowAttr = 8;
@@ -35,7 +39,7 @@ std::optional<std::string> AskForSearchText() {
   MoveCursor(6, 11);
   PutTextAtCursor(" Enter Search Text: ", kBoxAttr);
 
-  std::string field = searchText.substr(0, kSearchFieldWidth);
+  std::string field = Searched().substr(0, kSearchFieldWidth);
   field.resize(kSearchFieldWidth, ' ');
   int length = 0;
   KeyCode exitKey = 0;
@@ -96,7 +100,7 @@ bool FindNextMatch(ViewerState& state) {
   SearchProgress& p = state.search;
   for (;;) {
     if (p.column == 0 && !FetchSearchLine(state)) return false;
-    p.column = FindFrom(p.lineText.text, searchText, p.column + 1);
+    p.column = FindFrom(p.lineText.text, Searched(), p.column + 1);
     if (p.column != 0) return true;
     ++p.line;
     // Tested before a wrap can take the line back to 1: a continued search
@@ -126,7 +130,7 @@ bool ShowMatch(ViewerState& state) {
   const int firstLine = state.nextLine - w.height;
   const int row = firstLine >= 1 ? p.line - firstLine + 1 : p.line;
 
-  const int length = static_cast<int>(searchText.size());
+  const int length = static_cast<int>(Searched().size());
   if (state.leftColumn >= p.column) state.leftColumn = 1;
   int col = p.column - state.leftColumn + 1;
   if (col > w.width - length) {
@@ -145,16 +149,16 @@ bool ShowMatch(ViewerState& state) {
 
 }  // namespace
 
-const std::string& SearchText() { return searchText; }
-void ResetSearchText() { searchText.clear(); }
+const std::string& SearchText() { return Searched(); }
+void ResetSearchText() { Searched().clear(); }
 
 bool SearchInViewer(ViewerState& state) {
   const std::optional<std::string> entered = AskForSearchText();
   if (!entered) return true;
 
   SearchProgress& p = state.search;
-  if (*entered != searchText || state.nextLine != p.lastHitNextLine) {
-    searchText = AsciiCapitals(*entered);
+  if (*entered != Searched() || state.nextLine != p.lastHitNextLine) {
+    Searched() = AsciiCapitals(*entered);
     p.line = std::max(state.nextLine - state.window.height, 1);
     p.hit = false;
     p.wrapped = false;
