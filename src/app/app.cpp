@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "platform/console.h"
-#include "platform/file_moves.h"
+#include "platform/own_files.h"
 #include "platform/private_dir.h"
 #include "platform/terminal_console.h"
 

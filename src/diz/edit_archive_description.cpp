@@ -10,7 +10,7 @@
 #include "diz/set_aside.h"
 #include "diz/write_description.h"
 #include "platform/dos_files.h"
-#include "platform/file_moves.h"
+#include "platform/own_files.h"
 #include "platform/file_write.h"
 #include "platform/private_dir.h"
 #include "services/keyboard.h"

@@ -1,4 +1,4 @@
-#include "platform/file_moves.h"
+#include "platform/own_files.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -169,6 +169,25 @@ TEST_F(FileMovesTest, RemoveIfSameRemovesOnlyTheFileLookedAt) {
   EXPECT_EQ(TempDir::ReadFile("FILE_ID.DIZ"), "rewritten in place");
   EXPECT_EQ(RemoveIfSame("FILE_ID.DIZ", LookAt("FILE_ID.DIZ")), 0);
   EXPECT_FALSE(TempDir::Exists("FILE_ID.DIZ"));
+}
+
+// A file this run made goes however its bytes changed; a file put in its
+// place (renamed over it while the made one still existed, so surely another
+// inode) stays.
+TEST_F(FileMovesTest, RemoveIfSameFileRemovesOnlyTheVeryFileMade) {
+  TempDir::WriteFile("MEMBER.TXT", "made");
+  const std::optional<FileLook> made = IdentityOf("MEMBER.TXT");
+  ASSERT_TRUE(made.has_value());
+  TempDir::WriteFile("REPLACEMENT", "the user's");
+  ASSERT_EQ(std::rename("REPLACEMENT", "MEMBER.TXT"), 0);
+  EXPECT_FALSE(RemoveIfSameFile("MEMBER.TXT", *made));
+  EXPECT_EQ(TempDir::ReadFile("MEMBER.TXT"), "the user's");
+
+  const std::optional<FileLook> again = IdentityOf("MEMBER.TXT");
+  ASSERT_TRUE(again.has_value());
+  TempDir::WriteFile("MEMBER.TXT", "written on after it was looked at");
+  EXPECT_TRUE(RemoveIfSameFile("MEMBER.TXT", *again));
+  EXPECT_FALSE(IdentityOf("MEMBER.TXT").has_value());
 }
 
 }  // namespace
