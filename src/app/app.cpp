@@ -50,8 +50,7 @@ void RunMenuItem(int choice) {
 
 void RunProgram() {
   SetDefaultExt(".ZIP");
-  CellBuffer startupScreen(static_cast<std::size_t>(RectCells(1, 1, 19, 80)) + 1);
-  SaveRect(1, 1, 19, 80, startupScreen);
+  const SavedArea startupScreen(1, 1, 19, 80);
   HideCursor();
   DrawMainFrame();
   PutBackLeftovers();
@@ -62,7 +61,7 @@ void RunProgram() {
     RunMenuItem(choice);
   }
   ShowCursor();
-  RestoreRect(1, 1, 19, 80, startupScreen);
+  startupScreen.Restore();
 }
 
 int RunInteractive() {

@@ -29,12 +29,10 @@ constexpr int kShadowAttr = 8;
 // The prompt box on rows 4-9. Returns the text entered, or nothing after Esc
 // or an empty field.
 std::optional<std::string> AskForSearchText() {
-  CellBuffer saved(static_cast<std::size_t>(RectCells(4, 1, 9, 80)) + 1);
-  SaveRect(4, 1, 9, 80, saved);
+  const SavedArea saved(4, 1, 9, 80);
   FillRect(4, 10, 8, 70, kBoxAttr);
   DrawFrame(4, 10, 8, 70, 2, kBoxAttr);
-  PaintRect(5, 71, 8, 72, kShadowAttr);
-  PaintRect(9, 12, 9, 72, kShadowAttr);
+  PaintShadow(4, 10, 8, 70, 2, kShadowAttr);
   DrawFrame(5, 31, 7, 69, 1, kBoxAttr);
   MoveCursor(6, 11);
   PutTextAtCursor(" Enter Search Text: ", kBoxAttr);
@@ -46,23 +44,21 @@ std::optional<std::string> AskForSearchText() {
   do {
     EditField(field, length, exitKey, kBoxAttr, kBoxAttr, 6, 32);
   } while (exitKey != keys::Enter && exitKey != keys::Esc);
-  RestoreRect(4, 1, 9, 80, saved);
+  saved.Restore();
 
   if (exitKey == keys::Esc || length == 0) return std::nullopt;
   return field.substr(0, static_cast<std::size_t>(length));
 }
 
 void ShowMatchNotFound() {
-  CellBuffer saved(static_cast<std::size_t>(RectCells(4, 1, 7, 80)) + 1);
-  SaveRect(4, 1, 7, 80, saved);
+  const SavedArea saved(4, 1, 7, 80);
   FillRect(4, 30, 6, 49, kBoxAttr);
   DrawFrame(4, 30, 6, 49, 2, kBoxAttr);
   MoveCursor(5, 32);
   PutTextAtCursor("Match not found!", kBoxAttr);
-  PaintRect(5, 50, 6, 51, kShadowAttr);
-  PaintRect(7, 32, 7, 51, kShadowAttr);
+  PaintShadow(4, 30, 6, 49, 2, kShadowAttr);
   ReadKey();  // a key typed ahead answers it at once
-  RestoreRect(4, 1, 7, 80, saved);
+  saved.Restore();
 }
 
 // The text of the line being searched: read where its start is known, else
