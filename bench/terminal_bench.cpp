@@ -7,19 +7,15 @@
 // another full-screen program: its path and arguments separated by '|'
 // (bench/run_all.sh uses a whiptail menu of the same eight choices).
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
 #include <limits.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/ioctl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
+
+#include "support/pty_terminal.h"
 
 namespace {
 using Clock = std::chrono::steady_clock;
@@ -47,99 +43,42 @@ std::vector<std::string> PeerCommand() {
   return words;
 }
 
+// The program on blurby_pty's pseudo-terminal, with what a terminal would
+// remember: whether it was asked for application cursor keys.
 class PtyProgram {
  public:
   bool Start(const std::vector<std::string>& command) {
-    master_ = posix_openpt(O_RDWR | O_NOCTTY);
-    if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) return false;
-    const char* slaveName = ptsname(master_);
-    if (!slaveName) return false;
-    winsize size{};
-    size.ws_row = 25;
-    size.ws_col = 80;
-    ioctl(master_, TIOCSWINSZ, &size);
-    const std::string slave = slaveName;
-    started_ = Clock::now();
-    pid_ = fork();
-    if (pid_ < 0) return false;
-    if (pid_ == 0) {
-      setsid();
-      const int fd = open(slave.c_str(), O_RDWR);
-      if (fd < 0) _exit(127);
-      ioctl(fd, TIOCSCTTY, 0);
-      dup2(fd, 0);
-      dup2(fd, 1);
-      dup2(fd, 2);
-      if (fd > 2) close(fd);
-      close(master_);
-      std::vector<char*> argv;
-      for (const std::string& word : command) argv.push_back(const_cast<char*>(word.c_str()));
-      argv.push_back(nullptr);
-      char term[] = "TERM=xterm-256color";
-      char locale[] = "LC_ALL=C.UTF-8";
-      char* const envp[] = {term, locale, nullptr};
-      execve(argv[0], argv.data(), envp);
-      _exit(127);
-    }
-    return true;
+    const std::vector<std::string> args(command.begin() + 1, command.end());
+    return terminal_.Start(command.front(), {"TERM=xterm-256color", "LC_ALL=C.UTF-8"}, ".", 25, 80, args);
   }
 
   // Reads until the terminal has been quiet for kQuietMs; returns the bytes
   // and sets `lastByte` to when the last of them arrived.
   std::string ReadUntilQuiet(Clock::time_point& lastByte) {
-    std::string out;
-    lastByte = Clock::now();
-    for (;;) {
-      pollfd fd{master_, POLLIN, 0};
-      if (poll(&fd, 1, kQuietMs) <= 0) return out;
-      char buffer[4096];
-      const ssize_t n = read(master_, buffer, sizeof buffer);
-      if (n <= 0) return out;
-      lastByte = Clock::now();
-      out.append(buffer, static_cast<std::size_t>(n));
-      TrackCursorKeyMode(out);
-    }
+    lastByte = terminal_.Settle(kQuietMs);
+    std::string out = terminal_.Take();
+    TrackCursorKeyMode(out);
+    return out;
   }
 
   // An arrow key as the terminal would send it: SS3 form once the program
   // has asked for application cursor keys, CSI form otherwise.
   void SendArrow(char direction) {
-    const std::string key = std::string(applicationCursorKeys_ ? "\x1bO" : "\x1b[") + direction;
-    Send(key.c_str());
-  }
-
-  void Send(const char* bytes) {
-    const ssize_t n = write(master_, bytes, std::strlen(bytes));
-    (void)n;
+    terminal_.Send(std::string(applicationCursorKeys_ ? "\x1bO" : "\x1b[") + direction);
   }
 
   // Esc leaves the menu; true when the program ended normally. A peer may
   // report Esc as a cancel; it gets a second Esc, which ends a curses
   // program's wait for the rest of an escape sequence.
   bool Quit(bool peer = false) {
-    Send(peer ? "\x1b\x1b" : "\x1b");
+    terminal_.Send(peer ? "\x1b\x1b" : "\x1b");
     Clock::time_point unused;
     ReadUntilQuiet(unused);
-    int status = 0;
-    for (int i = 0; i < 200; ++i) {
-      if (waitpid(pid_, &status, WNOHANG) == pid_) {
-        pid_ = -1;
-        return WIFEXITED(status) && (peer || WEXITSTATUS(status) == 0);
-      }
-      usleep(10000);
-    }
-    return false;
+    const int status = terminal_.WaitExit();
+    return status >= 0 && (peer || status == 0);
   }
 
-  ~PtyProgram() {
-    if (pid_ > 0) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-    if (master_ >= 0) close(master_);
-  }
-
-  Clock::time_point started() const { return started_; }
+  Clock::time_point started() const { return terminal_.StartedAt(); }
 
  private:
   void TrackCursorKeyMode(const std::string& out) {
@@ -149,10 +88,8 @@ class PtyProgram {
     if (off != std::string::npos && (on == std::string::npos || off > on)) applicationCursorKeys_ = false;
   }
 
+  blurby::test::PtyTerminal terminal_;
   bool applicationCursorKeys_ = false;
-  int master_ = -1;
-  pid_t pid_ = -1;
-  Clock::time_point started_;
 };
 
 void TimeToFirstFrame(benchmark::State& state, const std::vector<std::string>& command, bool ours) {

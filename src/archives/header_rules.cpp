@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <initializer_list>
+#include <string_view>
 
+#include "archives/header_fields.h"
 #include "platform/calendar.h"
 
 namespace blurby {
@@ -10,12 +13,6 @@ namespace blurby {
 namespace {
 
 constexpr int kMaxDelivered = 12;
-
-// One fixed field of a header: where it starts and how many bytes it takes.
-struct Field {
-  int at;
-  int width;
-};
 
 // Where a header's name lies: `length` bytes from `start`, of which at most
 // 12 are delivered; `stored` bytes (cut at the window's end) make the whole
@@ -54,67 +51,49 @@ MemberDate DateOfUnixTime(std::uint32_t seconds) {
 }
 
 // --- ARC and PAK ---------------------------------------------------------
-// marker 0/1, method 1/1, name 2/13, packed size 15/4, date 19/2, time 21/2,
-// check 23/2, size 25/4 (absent in the short header of method 1).
-namespace arc {
-constexpr Field kMarker{0, 1}, kMethod{1, 1}, kName{2, 13}, kPacked{15, 4}, kDate{19, 2},
-    kSize{25, 4};
-constexpr std::uint8_t kMarkerByte = 26;
-constexpr std::uint8_t kShortHeaderMethod = 1;
-constexpr int kHeaderLength = 29;
-constexpr int kShortHeaderLength = 25;
-}  // namespace arc
+// Its fields: the kArc... table of archives/header_fields.h.
 
 bool ArcHeaderOk(const HeaderWindow& w) {
-  return w.Byte(arc::kMarker.at) == arc::kMarkerByte && w.Byte(arc::kMethod.at) != 0;
+  return w.Byte(kArcMarker) == kArcMarkerByte && w.Byte(kArcMethod) != 0;
 }
 
-bool ArcShort(const HeaderWindow& w) { return w.Byte(arc::kMethod.at) == arc::kShortHeaderMethod; }
+bool ArcShort(const HeaderWindow& w) { return w.Byte(kArcMethod) == kArcShortHeaderMethod; }
 
 std::int64_t ArcHeaderLength(const HeaderWindow& w) {
-  return ArcShort(w) ? arc::kShortHeaderLength : arc::kHeaderLength;
+  return ArcShort(w) ? kArcShortHeaderLength : kArcHeaderLength;
 }
 
 NameSpan ArcName(const HeaderWindow& w) {
-  int nul = FindNul(w, arc::kName.at, arc::kName.width);
-  return NameAt(arc::kName.at, nul < 0 ? kMaxDelivered : nul);
+  int nul = FindNul(w, kArcName.at, kArcName.width);
+  return NameAt(kArcName.at, nul < 0 ? kMaxDelivered : nul);
 }
 
 MemberSizes ArcSizes(const HeaderWindow& w) {
-  const std::uint64_t packed = w.UnsignedLong(arc::kPacked.at);
-  return MemberSizes{ArcShort(w) ? packed : w.UnsignedLong(arc::kSize.at), packed};
+  const std::uint64_t packed = w.UnsignedLong(kArcPacked);
+  return MemberSizes{ArcShort(w) ? packed : w.UnsignedLong(kArcSize), packed};
 }
 
 // --- LZH ------------------------------------------------------------------
-// Levels 0 and 1: header size 0/1 (after these two bytes), check 1/1, method
-// 2/5, packed size 7/4, size 11/4, time 15/2, date 17/2, attribute 19/1,
-// level 20/1, name length 21/1, name 22/n. Level 2 gives the whole header's
-// length in 0/2, a Unix time in 15/4, and the name in an extension from 24.
-namespace lzh {
-constexpr Field kHeaderSize{0, 1}, kMethod{2, 5}, kPacked{7, 4}, kSize{11, 4}, kTime{15, 4},
-    kDate{17, 2}, kLevel{20, 1}, kNameLength{21, 1}, kName{22, 0}, kFirstExtensionSize{24, 2};
-constexpr std::uint8_t kFileNameExtension = 1;
-constexpr int kExtensionOverhead = 3;  // type byte and the next extension's size
-}  // namespace lzh
+// Its fields: the kLzh... table of archives/header_fields.h.
 
-bool IsLzhLevel2(const HeaderWindow& w) { return w.Byte(lzh::kLevel.at) == 2; }
+bool IsLzhLevel2(const HeaderWindow& w) { return w.Byte(kLzhLevel) == 2; }
 
 bool LzhEndOk(const HeaderWindow& w) {
-  if (w.Byte(lzh::kMethod.at) != '-') return false;
-  return IsLzhLevel2(w) ? w.Word(lzh::kHeaderSize.at) != 0 : w.Byte(lzh::kHeaderSize.at) != 0;
+  if (w.ByteOf(kLzhMethod) != '-') return false;
+  return IsLzhLevel2(w) ? w.Word(kLzhLevel2HeaderSize) != 0 : w.Byte(kLzhHeaderSize) != 0;
 }
 
 std::int64_t LzhHeaderLength(const HeaderWindow& w) {
-  return IsLzhLevel2(w) ? w.Word(lzh::kHeaderSize.at) : w.Byte(lzh::kHeaderSize.at) + 2;
+  return IsLzhLevel2(w) ? w.Word(kLzhLevel2HeaderSize) : w.Byte(kLzhHeaderSize) + 2;
 }
 
 NameSpan LzhLevel2Name(const HeaderWindow& w) {
-  int size = w.Word(lzh::kFirstExtensionSize.at);
-  std::int64_t at = lzh::kFirstExtensionSize.at + 2;
+  int size = w.Word(kLzhFirstExtensionSize);
+  std::int64_t at = kLzhFirstExtensionSize.at + kLzhFirstExtensionSize.width;
   // Each step moves forward by at least 3 bytes and stops at the window's end.
-  while (size >= lzh::kExtensionOverhead && at < w.size) {
-    if (w.Byte(at) == lzh::kFileNameExtension) {
-      return NameAt(at + 1, size - lzh::kExtensionOverhead);
+  while (size >= kLzhExtensionOverhead && at < w.size) {
+    if (w.Byte(at) == kLzhFileNameExtension) {
+      return NameAt(at + 1, size - kLzhExtensionOverhead);
     }
     int nextSize = w.Word(at + size - 2);
     at += size;
@@ -124,65 +103,56 @@ NameSpan LzhLevel2Name(const HeaderWindow& w) {
 }
 
 NameSpan LzhName(const HeaderWindow& w) {
-  return IsLzhLevel2(w) ? LzhLevel2Name(w) : NameAt(lzh::kName.at, w.Byte(lzh::kNameLength.at));
+  return IsLzhLevel2(w) ? LzhLevel2Name(w) : NameAt(kLzhName.at, w.Byte(kLzhNameLength));
 }
 
 MemberDate LzhDate(const HeaderWindow& w) {
-  return IsLzhLevel2(w) ? DateOfUnixTime(w.UnsignedLong(lzh::kTime.at))
-                        : DecodeDateWord(w.Word(lzh::kDate.at));
+  return IsLzhLevel2(w) ? DateOfUnixTime(w.UnsignedLong(kLzhTime))
+                        : DecodeDateWord(w.Word(kLzhDate));
 }
 
 // --- ZIP ------------------------------------------------------------------
-// Local header: signature 0/4, flags 6/2, method 8/2, time 10/2, date 12/2,
-// CRC 14/4, packed size 18/4, size 22/4, name length 26/2, extra length 28/2,
-// fixed part 30, then the name and the extra field.
-namespace zip {
-constexpr Field kFlags{6, 2}, kDate{12, 2}, kPacked{18, 4}, kSize{22, 4},
-    kNameLength{26, 2}, kExtraLength{28, 2};
-constexpr int kFixedPart = 30;
-// Flag bit 3: the sizes follow the member's data; the local header's may be 0.
-constexpr std::uint16_t kSizesAfterData = 0x0008;
-// A 32-bit size of all ones: the real one is in the Zip64 extra block.
-constexpr std::uint32_t kZip64Marker = 0xFFFFFFFFu;
-constexpr std::uint16_t kZip64ExtraId = 0x0001;
-}  // namespace zip
+// Its fields: the kZip... table of archives/header_fields.h.
 
-bool ZipSignatureIs(const HeaderWindow& w, std::uint8_t third, std::uint8_t fourth) {
-  return w.Byte(0) == 'P' && w.Byte(1) == 'K' && w.Byte(2) == third && w.Byte(3) == fourth;
+bool ZipSignatureIs(const HeaderWindow& w, std::string_view signature) {
+  return w.Holds(kZipSignature, signature);
 }
 
-bool ZipHeaderOk(const HeaderWindow& w) { return ZipSignatureIs(w, 3, 4); }
+bool ZipHeaderOk(const HeaderWindow& w) { return ZipSignatureIs(w, "PK\x03\x04"); }
 
 // The records that may follow the last member: the central directory, the
 // Zip64 end records, the archive extra data record and the end record.
 bool ZipDirectoryFollows(const HeaderWindow& w) {
-  return ZipSignatureIs(w, 1, 2) || ZipSignatureIs(w, 5, 6) || ZipSignatureIs(w, 6, 6) ||
-         ZipSignatureIs(w, 6, 7) || ZipSignatureIs(w, 6, 8) || ZipSignatureIs(w, 5, 5);
+  for (const std::string_view signature :
+       {"PK\x01\x02", "PK\x05\x06", "PK\x06\x06", "PK\x06\x07", "PK\x06\x08", "PK\x05\x05"}) {
+    if (ZipSignatureIs(w, signature)) return true;
+  }
+  return false;
 }
 
 std::int64_t ZipHeaderLength(const HeaderWindow& w) {
-  return zip::kFixedPart + w.Word(zip::kNameLength.at) + w.Word(zip::kExtraLength.at);
+  return kZipFixedPart + w.Word(kZipNameLength) + w.Word(kZipExtraLength);
 }
 
 // The sizes of the local header, the Zip64 extra block standing in for the
 // ones marked with all ones (original size first, as the block orders them).
 MemberSizes ZipSizes(const HeaderWindow& w) {
-  const std::uint32_t original = w.UnsignedLong(zip::kSize.at);
-  const std::uint32_t packed = w.UnsignedLong(zip::kPacked.at);
+  const std::uint32_t original = w.UnsignedLong(kZipSize);
+  const std::uint32_t packed = w.UnsignedLong(kZipPacked);
   MemberSizes sizes{original, packed};
-  if (original != zip::kZip64Marker && packed != zip::kZip64Marker) return sizes;
-  const std::int64_t extraStart = zip::kFixedPart + w.Word(zip::kNameLength.at);
-  const std::int64_t extraEnd = extraStart + w.Word(zip::kExtraLength.at);
-  for (std::int64_t at = extraStart; at + 4 <= extraEnd;) {
-    const std::uint16_t id = w.Word(at);
-    const std::int64_t blockEnd = at + 4 + w.Word(at + 2);
-    if (id == zip::kZip64ExtraId) {
-      std::int64_t field = at + 4;
-      if (original == zip::kZip64Marker && field + 8 <= blockEnd) {
+  if (original != kZip64Marker && packed != kZip64Marker) return sizes;
+  const std::int64_t extraStart = kZipFixedPart + w.Word(kZipNameLength);
+  const std::int64_t extraEnd = extraStart + w.Word(kZipExtraLength);
+  for (std::int64_t at = extraStart; at + kZipBlockHeader <= extraEnd;) {
+    const std::uint16_t id = w.Word(kZipBlockId, at);
+    const std::int64_t blockEnd = at + kZipBlockHeader + w.Word(kZipBlockSize, at);
+    if (id == kZip64ExtraId) {
+      std::int64_t field = at + kZipBlockHeader;
+      if (original == kZip64Marker && field + 8 <= blockEnd) {
         sizes.original = w.Quad(field);
         field += 8;
       }
-      if (packed == zip::kZip64Marker && field + 8 <= blockEnd) sizes.packed = w.Quad(field);
+      if (packed == kZip64Marker && field + 8 <= blockEnd) sizes.packed = w.Quad(field);
       break;
     }
     at = blockEnd;
@@ -191,65 +161,40 @@ MemberSizes ZipSizes(const HeaderWindow& w) {
 }
 
 // --- ZOO ------------------------------------------------------------------
-// Archive header: tag 20/4, first entry 24/4. Directory entry: next entry
-// 6/4, date 14/2, time 16/2, check 18/2, size 20/4, packed size 24/4, deleted
-// 30/1, name 38/13.
-namespace zoo {
-constexpr Field kTag{20, 4}, kFirstEntry{24, 4}, kNext{6, 4}, kDate{14, 2}, kSize{20, 4},
-    kPacked{24, 4}, kDeleted{30, 1}, kName{38, 13};
-constexpr std::uint8_t kTagBytes[] = {220, 167, 196, 253};
-}  // namespace zoo
+// Its fields: the kZoo... table of archives/header_fields.h.
 
 bool ZooTagOk(const HeaderWindow& w) {
-  for (int i = 0; i < zoo::kTag.width; ++i) {
-    if (w.Byte(zoo::kTag.at + i) != zoo::kTagBytes[i]) return false;
-  }
-  return true;
+  return w.Holds(kZooTag, kZooTagBytes);
 }
 
 NameSpan ZooName(const HeaderWindow& w) {
-  if (w.Byte(zoo::kDeleted.at) == 1) return NameSpan{};
-  int nul = FindNul(w, zoo::kName.at, zoo::kName.width);
-  if (nul >= 0) return NameAt(zoo::kName.at, nul);
-  return NameSpan{zoo::kName.at, kMaxDelivered, zoo::kName.width, true};
+  if (w.Byte(kZooDeleted) == 1) return NameSpan{};
+  int nul = FindNul(w, kZooName.at, kZooName.width);
+  if (nul >= 0) return NameAt(kZooName.at, nul);
+  return NameSpan{kZooName.at, kMaxDelivered, kZooName.width, true};
 }
 
 // --- ARJ ------------------------------------------------------------------
-// Header id 0/2, basic header size 2/2 (what follows up to the header's CRC),
-// first header size 4/1, host 7/1, method 9/1, file type 10/1, time and date
-// 12/4, packed size 16/4, size 20/4; the name follows the first header at
-// 4 + its size, up to a NUL. After the basic header come its CRC (4 bytes)
-// and extended headers, each a 2-byte size, that many bytes and a CRC; a size
-// of 0 ends them.
-namespace arj {
-constexpr Field kBasicSize{2, 2}, kFirstHeaderSize{4, 1}, kHost{7, 1},
-    kFileType{10, 1}, kTime{12, 4}, kDate{14, 2}, kPacked{16, 4}, kSize{20, 4};
-constexpr std::uint8_t kMainHeader = 2;
-constexpr std::uint8_t kUnixHost = 2;
-constexpr int kBasicSizeLimit = 2600;  // the format's largest basic header
-constexpr int kCrcWidth = 4;
-constexpr int kExtendedSizeWidth = 2;
-constexpr int kIdAndSize = 4;
-}  // namespace arj
+// Its fields: the kArj... table of archives/header_fields.h.
 
-bool ArjIdOk(const HeaderWindow& w) { return w.Byte(0) == 96 && w.Byte(1) == 234; }
+bool ArjIdOk(const HeaderWindow& w) { return w.Holds(kArjId, kArjIdBytes); }
 
 bool ArjEndOk(const HeaderWindow& w) {
-  const std::uint16_t basic = w.Word(arj::kBasicSize.at);
-  return ArjIdOk(w) && basic != 0 && basic <= arj::kBasicSizeLimit;
+  const std::uint16_t basic = w.Word(kArjBasicSize);
+  return ArjIdOk(w) && basic != 0 && basic <= kArjBasicSizeLimit;
 }
 
 // Basic header, its CRC and every extended header, as far as the window
 // shows them: when the window ends inside the chain, the length reaches just
 // past the window, so that a longer read shows the rest.
 std::int64_t ArjHeaderLength(const HeaderWindow& w) {
-  std::int64_t at = arj::kIdAndSize + w.Word(arj::kBasicSize.at) + arj::kCrcWidth;
+  std::int64_t at = kArjIdAndSize + w.Word(kArjBasicSize) + kArjCrcWidth;
   for (;;) {
-    if (at + arj::kExtendedSizeWidth > w.size) return at + arj::kExtendedSizeWidth;
+    if (at + kArjExtendedSizeWidth > w.size) return at + kArjExtendedSizeWidth;
     const std::uint16_t size = w.Word(at);
-    at += arj::kExtendedSizeWidth;
+    at += kArjExtendedSizeWidth;
     if (size == 0) return at;
-    at += size + arj::kCrcWidth;
+    at += size + kArjCrcWidth;
     if (at > kMaxHeaderWindow) return at;
   }
 }
@@ -257,23 +202,23 @@ std::int64_t ArjHeaderLength(const HeaderWindow& w) {
 // The main header carries no data: its field at offset 16 is a time.
 std::int64_t ArjNext(const HeaderWindow& w, std::int64_t current) {
   const std::uint64_t data =
-      w.Byte(arj::kFileType.at) == arj::kMainHeader ? 0 : w.UnsignedLong(arj::kPacked.at);
+      w.Byte(kArjFileType) == kArjMainHeader ? 0 : w.UnsignedLong(kArjPacked);
   return current + ArjHeaderLength(w) + static_cast<std::int64_t>(data);
 }
 
 // The name follows the first header and ends with a NUL inside the basic
 // header.
 NameSpan ArjName(const HeaderWindow& w) {
-  if (w.Byte(arj::kFileType.at) > 1) return NameSpan{};  // main header, directory, volume label
-  const int start = arj::kIdAndSize + w.Byte(arj::kFirstHeaderSize.at);
-  const int basicEnd = arj::kIdAndSize + std::min<int>(w.Word(arj::kBasicSize.at), arj::kBasicSizeLimit);
+  if (w.Byte(kArjFileType) > 1) return NameSpan{};  // main header, directory, volume label
+  const int start = kArjIdAndSize + w.Byte(kArjFirstHeaderSize);
+  const int basicEnd = kArjIdAndSize + std::min<int>(w.Word(kArjBasicSize), kArjBasicSizeLimit);
   const int nul = FindNul(w, start, std::max(0, basicEnd - start));
   return NameAt(start, nul < 0 ? 0 : nul);
 }
 
 MemberDate ArjDate(const HeaderWindow& w) {
-  if (w.Byte(arj::kHost.at) == arj::kUnixHost) return DateOfUnixTime(w.UnsignedLong(arj::kTime.at));
-  return DecodeDateWord(w.Word(arj::kDate.at));
+  if (w.Byte(kArjHost) == kArjUnixHost) return DateOfUnixTime(w.UnsignedLong(kArjTime));
+  return DecodeDateWord(w.Word(kArjDate));
 }
 
 std::int64_t Plus(std::int64_t current, std::int64_t header, std::uint64_t data) {
@@ -289,7 +234,7 @@ MemberDate DecodeDateWord(std::uint16_t word) {
 bool PassesFirstHeaderCheck(ArchiveType type, const HeaderWindow& window) {
   switch (type) {
     case ArchiveType::ArcPak: return ArcHeaderOk(window);
-    case ArchiveType::Lzh: return window.Byte(lzh::kMethod.at) == '-';
+    case ArchiveType::Lzh: return window.ByteOf(kLzhMethod) == '-';
     case ArchiveType::Zip: return ZipHeaderOk(window);
     case ArchiveType::Zoo: return ZooTagOk(window);
     case ArchiveType::Arj: return ArjIdOk(window);
@@ -313,12 +258,12 @@ bool PassesEndOfDirectoryCheck(ArchiveType type, const HeaderWindow& window) {
 bool IsEndOfDirectory(ArchiveType type, const HeaderWindow& window) {
   switch (type) {
     case ArchiveType::ArcPak:
-      return window.Byte(arc::kMarker.at) == arc::kMarkerByte && window.Byte(arc::kMethod.at) == 0;
-    case ArchiveType::Lzh: return window.size >= 1 && window.Byte(lzh::kHeaderSize.at) == 0;
+      return window.Byte(kArcMarker) == kArcMarkerByte && window.Byte(kArcMethod) == 0;
+    case ArchiveType::Lzh: return window.size >= 1 && window.Byte(kLzhHeaderSize) == 0;
     case ArchiveType::Zip: return ZipDirectoryFollows(window);
     case ArchiveType::Zoo: return false;  // its chain ends with a next offset of 0
     case ArchiveType::Arj:
-      return ArjIdOk(window) && window.size >= 4 && window.Word(arj::kBasicSize.at) == 0;
+      return ArjIdOk(window) && window.size >= 4 && window.Word(kArjBasicSize) == 0;
     case ArchiveType::None: break;
   }
   return false;
@@ -329,7 +274,7 @@ std::int64_t HeaderLength(ArchiveType type, const HeaderWindow& window) {
     case ArchiveType::ArcPak: return ArcHeaderLength(window);
     case ArchiveType::Lzh: return LzhHeaderLength(window);
     case ArchiveType::Zip: return ZipHeaderLength(window);
-    case ArchiveType::Zoo: return zoo::kName.at + zoo::kName.width;  // the fields the walk uses
+    case ArchiveType::Zoo: return kZooName.at + kZooName.width;  // the fields the walk uses
     case ArchiveType::Arj: return ArjHeaderLength(window);
     case ArchiveType::None: break;
   }
@@ -339,11 +284,11 @@ std::int64_t HeaderLength(ArchiveType type, const HeaderWindow& window) {
 std::int64_t NextHeaderOffset(ArchiveType type, const HeaderWindow& window, std::int64_t current) {
   switch (type) {
     case ArchiveType::ArcPak:
-      return Plus(current, ArcHeaderLength(window), window.UnsignedLong(arc::kPacked.at));
+      return Plus(current, ArcHeaderLength(window), window.UnsignedLong(kArcPacked));
     case ArchiveType::Lzh:
-      return Plus(current, LzhHeaderLength(window), window.UnsignedLong(lzh::kPacked.at));
+      return Plus(current, LzhHeaderLength(window), window.UnsignedLong(kLzhPacked));
     case ArchiveType::Zip: return Plus(current, ZipHeaderLength(window), ZipSizes(window).packed);
-    case ArchiveType::Zoo: return window.UnsignedLong(zoo::kNext.at);
+    case ArchiveType::Zoo: return window.UnsignedLong(kZooNext);
     case ArchiveType::Arj: return ArjNext(window, current);
     case ArchiveType::None: break;
   }
@@ -351,13 +296,13 @@ std::int64_t NextHeaderOffset(ArchiveType type, const HeaderWindow& window, std:
 }
 
 std::int64_t ZooFirstEntryOffset(const HeaderWindow& archiveHeader) {
-  return archiveHeader.UnsignedLong(zoo::kFirstEntry.at);
+  return archiveHeader.UnsignedLong(kZooFirstEntry);
 }
 
 bool ZipLocalSizesUnknown(const HeaderWindow& window) {
-  if ((window.Word(zip::kFlags.at) & zip::kSizesAfterData) != 0) return true;
+  if ((window.Word(kZipFlags) & kZipSizesAfterData) != 0) return true;
   const MemberSizes sizes = ZipSizes(window);
-  return sizes.packed == zip::kZip64Marker || sizes.original == zip::kZip64Marker;
+  return sizes.packed == kZip64Marker || sizes.original == kZip64Marker;
 }
 
 namespace {
@@ -366,7 +311,7 @@ NameSpan NameSpanOf(ArchiveType type, const HeaderWindow& window) {
   switch (type) {
     case ArchiveType::ArcPak: return ArcName(window);
     case ArchiveType::Lzh: return LzhName(window);
-    case ArchiveType::Zip: return NameAt(zip::kFixedPart, window.Word(zip::kNameLength.at));
+    case ArchiveType::Zip: return NameAt(kZipFixedPart, window.Word(kZipNameLength));
     case ArchiveType::Zoo: return ZooName(window);
     case ArchiveType::Arj: return ArjName(window);
     case ArchiveType::None: break;
@@ -393,10 +338,10 @@ void ReadMemberName(ArchiveType type, const HeaderWindow& window, MemberName& na
 
 MemberDate MemberDateOf(ArchiveType type, const HeaderWindow& window) {
   switch (type) {
-    case ArchiveType::ArcPak: return DecodeDateWord(window.Word(arc::kDate.at));
+    case ArchiveType::ArcPak: return DecodeDateWord(window.Word(kArcDate));
     case ArchiveType::Lzh: return LzhDate(window);
-    case ArchiveType::Zip: return DecodeDateWord(window.Word(zip::kDate.at));
-    case ArchiveType::Zoo: return DecodeDateWord(window.Word(zoo::kDate.at));
+    case ArchiveType::Zip: return DecodeDateWord(window.Word(kZipDate));
+    case ArchiveType::Zoo: return DecodeDateWord(window.Word(kZooDate));
     case ArchiveType::Arj: return ArjDate(window);
     case ArchiveType::None: break;
   }
@@ -407,12 +352,12 @@ MemberSizes MemberSizesOf(ArchiveType type, const HeaderWindow& window) {
   switch (type) {
     case ArchiveType::ArcPak: return ArcSizes(window);
     case ArchiveType::Lzh:
-      return MemberSizes{window.UnsignedLong(lzh::kSize.at), window.UnsignedLong(lzh::kPacked.at)};
+      return MemberSizes{window.UnsignedLong(kLzhSize), window.UnsignedLong(kLzhPacked)};
     case ArchiveType::Zip: return ZipSizes(window);
     case ArchiveType::Zoo:
-      return MemberSizes{window.UnsignedLong(zoo::kSize.at), window.UnsignedLong(zoo::kPacked.at)};
+      return MemberSizes{window.UnsignedLong(kZooSize), window.UnsignedLong(kZooPacked)};
     case ArchiveType::Arj:
-      return MemberSizes{window.UnsignedLong(arj::kSize.at), window.UnsignedLong(arj::kPacked.at)};
+      return MemberSizes{window.UnsignedLong(kArjSize), window.UnsignedLong(kArjPacked)};
     case ArchiveType::None: break;
   }
   return MemberSizes{};

@@ -21,6 +21,17 @@ inline constexpr int kHeaderWindowSize = 128;
 inline constexpr int kMaxHeaderWindow = 30 + 65535 + 65535;
 inline constexpr std::uint8_t kWindowFill = ' ';
 
+// One fixed field of a header, as the format's documentation gives it: its
+// name, where it starts, how many bytes it takes and what it means. Each
+// format's fields are one table beside its rules (archives/header_rules.cpp),
+// read through the window's accessors below, never by bare offsets.
+struct HeaderField {
+  std::string_view name;
+  int at;
+  int width;
+  std::string_view meaning;
+};
+
 struct HeaderWindow {
   // At least kHeaderWindowSize bytes; those past `size` hold the fill.
   std::vector<std::uint8_t> bytes = std::vector<std::uint8_t>(kHeaderWindowSize, kWindowFill);
@@ -68,6 +79,37 @@ struct HeaderWindow {
   std::uint64_t Quad(std::int64_t offset) const {
     return static_cast<std::uint64_t>(UnsignedLong(offset)) |
            (static_cast<std::uint64_t>(UnsignedLong(offset + 4)) << 32);
+  }
+
+  // A named field as a number of its own width: a field of another width
+  // reads as 0 (the fill for Byte), so a rule cannot read a field as wider
+  // than the table says. `base` is where the record holding the field starts
+  // (0 for the header itself).
+  std::uint8_t Byte(const HeaderField& field, std::int64_t base = 0) const {
+    return field.width == 1 ? Byte(base + field.at) : kWindowFill;
+  }
+  std::uint16_t Word(const HeaderField& field, std::int64_t base = 0) const {
+    return field.width == 2 ? Word(base + field.at) : std::uint16_t{0};
+  }
+  std::uint32_t UnsignedLong(const HeaderField& field, std::int64_t base = 0) const {
+    return field.width == 4 ? UnsignedLong(base + field.at) : 0u;
+  }
+  // Byte `index` of the field (0 its first); the fill past its width too,
+  // so a rule cannot read beyond the field it names.
+  std::uint8_t ByteOf(const HeaderField& field, int index = 0) const {
+    if (index < 0 || index >= field.width) return kWindowFill;
+    return Byte(field.at + index);
+  }
+  // True when the field holds exactly `expected` (as many bytes as it is wide).
+  bool Holds(const HeaderField& field, std::string_view expected) const {
+    if (static_cast<int>(expected.size()) != field.width) return false;
+    if (Inside(field.at, field.width)) {
+      return std::memcmp(&bytes[static_cast<std::size_t>(field.at)], expected.data(), expected.size()) == 0;
+    }
+    for (int i = 0; i < field.width; ++i) {
+      if (ByteOf(field, i) != static_cast<std::uint8_t>(expected[static_cast<std::size_t>(i)])) return false;
+    }
+    return true;
   }
 
  private:

@@ -4,10 +4,11 @@
 
 #include "archives/archive_members.h"
 #include "diz/failure_text.h"
+#include "diz/run_command.h"
 #include "diz/set_aside.h"
 #include "platform/dos_error.h"
 #include "platform/dos_files.h"
-#include "platform/file_moves.h"
+#include "platform/own_files.h"
 #include "platform/private_dir.h"
 #include "platform/file_write.h"
 #include "platform/signal_cleanup.h"

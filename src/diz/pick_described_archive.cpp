@@ -1,9 +1,9 @@
 #include "diz/pick_described_archive.h"
 
+#include "archives/find_description.h"
 #include "diz/pick_archive.h"
 #include "services/keyboard.h"
 #include "shell/message_box.h"
-#include "viewer/archive_contents.h"
 
 namespace blurby {
 

@@ -1,6 +1,5 @@
-// How a command is run: through the COMSPEC interpreter with its DOS line,
-// or, without one, by starting the archiver directly with its names as
-// separate arguments.
+#include "diz/run_command.h"
+
 #include <algorithm>
 #include <cctype>
 #include <vector>

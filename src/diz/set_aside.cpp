@@ -1,7 +1,7 @@
 #include "diz/set_aside.h"
 
 #include "platform/dos_files.h"
-#include "platform/file_moves.h"
+#include "platform/own_files.h"
 #include "platform/signal_cleanup.h"
 
 namespace blurby {
@@ -20,12 +20,19 @@ std::string ExistingFile(std::string_view name) {
 }  // namespace
 
 SetAsideFile SetAside(std::string_view name) {
-  SetAsideFile aside;
-  aside.realName = std::string(name);
   const std::string existing = ExistingFile(name);
-  if (existing.empty()) return aside;
-  aside.realName = existing;
-  if (auto hidden = platform::MoveToHiddenName(existing)) {
+  if (existing.empty()) {
+    SetAsideFile nothing;
+    nothing.realName = std::string(name);
+    return nothing;
+  }
+  return SetAsideExactly(existing);
+}
+
+SetAsideFile SetAsideExactly(const std::string& name) {
+  SetAsideFile aside;
+  aside.realName = name;
+  if (auto hidden = platform::MoveToHiddenName(name)) {
     aside.asideName = *hidden;
     // Should the program be ended before it is put back or dropped.
     platform::RememberMove(aside.asideName, aside.realName);
@@ -44,6 +51,13 @@ bool PutBack(const SetAsideFile& aside) {
     if (replacement.empty() || platform::RemoveOwnFile(replacement) != 0) break;
   }
   const bool back = platform::MoveFileTo(aside.asideName, aside.realName) == 0;
+  platform::ForgetMove(aside.asideName);
+  return back;
+}
+
+bool PutBackIfFree(const SetAsideFile& aside) {
+  if (!aside.holdsFile()) return true;
+  const bool back = platform::RenameWithoutReplacing(aside.asideName, aside.realName) == 0;
   platform::ForgetMove(aside.asideName);
   return back;
 }

@@ -4,9 +4,9 @@
 #include <utility>
 
 #include "diz/failure_text.h"
+#include "diz/set_aside.h"
 #include "platform/dos_files.h"
-#include "platform/file_moves.h"
-#include "platform/signal_cleanup.h"
+#include "platform/own_files.h"
 #include "services/ascii_text.h"
 #include "services/growing_file.h"
 #include "shell/default_archive.h"
@@ -50,7 +50,7 @@ CommandOutcome Outcome(CommandStatus status, const std::string& program, std::st
 
 // The archiver said yes but left no regular file to view: what it left
 // instead, in the user's words.
-CommandOutcome NothingToView(const std::string& program, const std::optional<platform::FileIdentity>& left) {
+CommandOutcome NothingToView(const std::string& program, const std::optional<platform::FileLook>& left) {
   CommandOutcome outcome = Outcome(CommandStatus::Failed, program);
   outcome.cause = left ? "not a regular file - removed" : "no file came out of the archive";
   return outcome;
@@ -139,7 +139,7 @@ void MemberForViewing::GrowTo(std::uint64_t end) {
       ended_ = true;  // its output is complete
       break;
     }
-    if (!platform::WriteAll(writeFd_, buffer_.data(), got)) {
+    if (platform::WriteAll(writeFd_, buffer_.data(), got) != 0) {
       ended_ = true;  // the temporary directory is full: view what is there
       child_->Stop();
       break;
@@ -155,7 +155,7 @@ void MemberForViewing::ExtractWhole(const ArchiverCommand& shown, const ViewingR
   // Exactly one regular file, or the extraction is not what was asked for.
   const std::vector<std::string> names = platform::NamesIn(dir_->Path());
   const std::string path = names.size() == 1 ? dir_->PathOf(names.front()) : std::string();
-  const std::optional<platform::FileIdentity> file = path.empty() ? std::nullopt : platform::IdentityOf(path);
+  const std::optional<platform::FileLook> file = path.empty() ? std::nullopt : platform::IdentityOf(path);
   // Stopped where the viewer could show no more: what is there is viewed.
   const bool stoppedAtLimit = child_->HitFileLimit() || (file && file->size >= kWholeExtractionBytes);
   if (!stoppedAtLimit && !GoodStatus(run, status)) {
@@ -177,13 +177,12 @@ void MemberForViewing::OpenInDirectory(const ArchiverCommand& command) {
   const std::string wanted = AsciiCapitals(title_);
   for (const std::string& name : platform::NamesIn(".")) {
     if (AsciiCapitals(name) != wanted) continue;
-    const std::optional<std::string> hidden = platform::MoveToHiddenName(name);
-    if (!hidden) {
+    SetAsideFile aside = SetAsideExactly(name);
+    if (aside.failed) {
       ShowTimedMessage(WithName("Cannot replace ", title_, " in this directory"));
       return;
     }
-    setAside_.push_back({*hidden, name});
-    platform::RememberMove(*hidden, name);
+    setAside_.push_back(std::move(aside));
   }
 
   const CommandOutcome outcome = RunCommand(command);
@@ -211,12 +210,12 @@ void MemberForViewing::Finish() {
 
   // Only the very file the archiver made goes (a link or any other kind of
   // file included); every other name is the user's.
-  if (made_) platform::RemoveIfSame(made_->name, made_->identity);
-  for (const SetAside& file : setAside_) {
-    if (platform::RenameWithoutReplacing(file.hidden, file.name) != 0) {
-      ShowTimedMessage(BoxText().Name(file.name).Words(" could not be put back - it is kept as ").Name(file.hidden));
+  if (made_) platform::RemoveIfSameFile(made_->name, made_->identity);
+  for (const SetAsideFile& file : setAside_) {
+    if (!PutBackIfFree(file)) {
+      ShowTimedMessage(
+          BoxText().Name(file.realName).Words(" could not be put back - it is kept as ").Name(file.asideName));
     }
-    platform::ForgetMove(file.hidden);
   }
 }
 

@@ -20,7 +20,8 @@
 #include <string>
 #include <vector>
 
-#include "diz/archiver_commands.h"
+#include "diz/run_command.h"
+#include "diz/set_aside.h"
 #include "platform/child_stream.h"
 #include "platform/own_files.h"
 #include "platform/private_dir.h"
@@ -50,7 +51,7 @@ class MemberForViewing {
  private:
   struct Spelling {
     std::string name;
-    platform::FileIdentity identity;
+    platform::FileLook identity;
   };
 
   void OpenPrivately(ArchiverCommand command);
@@ -74,11 +75,7 @@ class MemberForViewing {
   std::vector<char> buffer_;
 
   // Extraction into the current directory.
-  struct SetAside {
-    std::string hidden;  // where the user's file is now
-    std::string name;    // its own name, exactly
-  };
-  std::vector<SetAside> setAside_;  // the user's files of the member's name, any spelling
+  std::vector<SetAsideFile> setAside_;  // the user's files of the member's name, any spelling
   std::optional<Spelling> made_;    // the file the archiver made
 };
 

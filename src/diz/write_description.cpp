@@ -5,7 +5,7 @@
 #include "diz/archiver_commands.h"
 #include "platform/dos_error.h"
 #include "platform/dos_files.h"
-#include "platform/file_moves.h"
+#include "platform/own_files.h"
 #include "platform/file_write.h"
 #include "services/ascii_text.h"
 #include "services/keyboard.h"

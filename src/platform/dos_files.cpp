@@ -112,7 +112,10 @@ std::optional<std::size_t> FreeSlot() {
   return std::nullopt;
 }
 
-FileReadCount readCount;
+FileReadCount& ReadCount() {
+  static FileReadCount count;
+  return count;
+}
 
 // pread until `count` bytes came, the file ended or the read failed.
 ReadResult ReadAt(int fd, std::uint64_t offset, char* destination, std::size_t count) {
@@ -129,9 +132,9 @@ ReadResult ReadAt(int fd, std::uint64_t offset, char* destination, std::size_t c
       if (result.bytes == 0) result.error = DosErrorFromErrno(errno, FileCall::Read);
       return result;
     }
-    ++readCount.reads;
+    ++ReadCount().reads;
     if (got == 0) break;
-    readCount.bytes += static_cast<std::uint64_t>(got);
+    ReadCount().bytes += static_cast<std::uint64_t>(got);
     result.bytes += static_cast<std::size_t>(got);
   }
   return result;
@@ -304,9 +307,9 @@ ReadResult ReadFileHandleDirect(int handle, char* destination, std::size_t count
   return read;
 }
 
-FileReadCount FileReadsSoFar() { return readCount; }
+FileReadCount FileReadsSoFar() { return ReadCount(); }
 
-void ResetFileReadCount() { readCount = FileReadCount{}; }
+void ResetFileReadCount() { ReadCount() = FileReadCount{}; }
 
 int SeekFileHandle(int handle, std::uint64_t offset) {
   OpenFileEntry* entry = EntryFor(handle);

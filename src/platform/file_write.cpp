@@ -10,32 +10,24 @@
 
 #include "platform/dos_error.h"
 #include "platform/dos_files.h"
-#include "platform/file_moves.h"
+#include "platform/own_files.h"
 
 namespace blurby::platform {
 
 namespace {
 
 // 0, or the DOS code of the first failing write.
-int WriteAll(int fd, std::string_view bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t wrote = write(fd, bytes.data() + done, bytes.size() - done);
-    if (wrote < 0) {
-      if (errno == EINTR) continue;
-      // No room, whichever limit said so: the disk, a quota, a file size limit.
-      if (errno == ENOSPC || errno == EDQUOT || errno == EFBIG) return dos::kDiskFull;
-      return DosErrorFromErrno(errno, FileCall::Write);
-    }
-    if (wrote == 0) return dos::kDiskFull;
-    done += static_cast<std::size_t>(wrote);
-  }
-  return dos::kSuccess;
+int WriteAllBytes(int fd, std::string_view bytes) {
+  const int error = WriteAll(fd, bytes.data(), bytes.size());
+  if (error == 0) return dos::kSuccess;
+  // No room, whichever limit said so: the disk, a quota, a file size limit.
+  if (error == ENOSPC || error == EDQUOT || error == EFBIG) return dos::kDiskFull;
+  return DosErrorFromErrno(error, FileCall::Write);
 }
 
 // Writes, flushes to the disk and closes; 0 or the DOS code.
 int WriteAndClose(int fd, std::string_view bytes) {
-  int error = WriteAll(fd, bytes);
+  int error = WriteAllBytes(fd, bytes);
   if (error == dos::kSuccess && fsync(fd) != 0) error = DosErrorFromErrno(errno, FileCall::Write);
   if (close(fd) != 0 && error == dos::kSuccess) error = DosErrorFromErrno(errno, FileCall::Write);
   return error;

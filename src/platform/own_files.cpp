@@ -2,28 +2,207 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <limits.h>
+#include <signal.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/dos_error.h"
 
 namespace blurby::platform {
 
 namespace {
 
-FileIdentity IdentityFrom(const struct stat& st) {
-  return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino), S_ISREG(st.st_mode),
-          static_cast<std::uint64_t>(st.st_size)};
+constexpr std::string_view kAsidePrefix = ".blurby-";
+// A copy being written beside its place: only ever the program's own bytes.
+constexpr std::string_view kCopyPrefix = ".blurby-copy-";
+constexpr std::string_view kUniqueTail = "~XXXXXX";
+constexpr std::size_t kMaxNameLength = NAME_MAX;
+
+std::string AsidePattern(int pid, std::uint64_t copyInode, std::string_view realName) {
+  return std::string(kAsidePrefix) + std::to_string(pid) + "-" + std::to_string(copyInode) + "-" +
+         std::string(realName) + std::string(kUniqueTail);
+}
+
+// A new empty file of the pattern's name (its Xs made unique); nothing when
+// the name would be too long or cannot be made.
+std::optional<std::string> MakeUniqueFile(std::string pattern) {
+  if (pattern.size() > kMaxNameLength) return std::nullopt;
+  const int fd = mkstemp(pattern.data());
+  if (fd < 0) return std::nullopt;
+  close(fd);
+  return pattern;
+}
+
+// True when `a` is later than `b`.
+bool ChangedLater(const timespec& a, const timespec& b) {
+  return a.tv_sec != b.tv_sec ? a.tv_sec > b.tv_sec : a.tv_nsec > b.tv_nsec;
+}
+
+bool ProcessAlive(int pid) { return pid > 0 && (kill(pid, 0) == 0 || errno == EPERM); }
+
+// Copies `from` into the open file `out`. 0 or an errno value.
+int CopyInto(const std::string& from, int out) {
+  const int in = open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (in < 0) return errno;
+  char buffer[16384];
+  int error = 0;
+  for (;;) {
+    const ssize_t got = read(in, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) error = errno;
+    if (got <= 0) break;
+    error = WriteAll(out, buffer, static_cast<std::size_t>(got));
+    if (error != 0) break;
+  }
+  close(in);
+  if (error == 0 && fsync(out) != 0) error = errno;
+  return error;
 }
 
 }  // namespace
 
-std::optional<FileIdentity> IdentityOf(const std::string& path) {
-  struct stat st;
-  if (lstat(path.c_str(), &st) != 0) return std::nullopt;
-  return IdentityFrom(st);
+std::optional<std::string> MakeCopyFile(const std::string& directory, int& error) {
+  std::string pattern = directory.empty() ? std::string() : directory + "/";
+  pattern += std::string(kCopyPrefix) + std::to_string(getpid()) + "-" + std::string(kUniqueTail);
+  const int fd = mkstemp(pattern.data());
+  if (fd < 0) {
+    error = errno;
+    return std::nullopt;
+  }
+  close(fd);
+  error = 0;
+  return pattern;
+}
+
+std::optional<std::string> MoveToHiddenName(const std::string& name) {
+  auto hidden = MakeUniqueFile(AsidePattern(getpid(), 0, name));
+  if (!hidden) return std::nullopt;
+  if (std::rename(name.c_str(), hidden->c_str()) != 0) {
+    unlink(hidden->c_str());
+    return std::nullopt;
+  }
+  return hidden;
+}
+
+std::optional<std::string> RecordOwnCopy(const std::string& asideName, ino_t copyInode) {
+  const auto parsed = ParseAsideName(asideName);
+  if (!parsed) return std::nullopt;
+  auto renamed = MakeUniqueFile(AsidePattern(parsed->pid, copyInode, parsed->realName));
+  if (!renamed) return std::nullopt;
+  if (std::rename(asideName.c_str(), renamed->c_str()) != 0) {
+    unlink(renamed->c_str());
+    return std::nullopt;
+  }
+  return renamed;
+}
+
+int MoveFileTo(const std::string& from, const std::string& to) {
+  if (std::rename(from.c_str(), to.c_str()) == 0) return dos::kSuccess;
+  return DosErrorFromErrno(errno, FileCall::Other);
+}
+
+namespace {
+
+// Renames `from` to `to`; with `replace` false an existing `to` stays and the
+// rename fails with EEXIST. 0 or an errno value.
+int RenameTo(const std::string& from, const std::string& to, bool replace) {
+  if (!replace) return RenameWithoutReplacing(from, to);
+  return std::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
+int MoveFinishedFile(const std::string& from, const std::string& to, bool replace) {
+  int error = RenameTo(from, to, replace);
+  if (error == 0) return dos::kSuccess;
+  if (error != EXDEV) return DosErrorFromErrno(error, FileCall::Other);
+  // Another file system: a complete copy beside `to` first, then one rename.
+  const std::size_t slash = to.find_last_of('/');
+  int made = 0;
+  auto beside = MakeCopyFile(slash == std::string::npos ? std::string() : to.substr(0, slash), made);
+  if (!beside) return DosErrorFromErrno(made, FileCall::Open);
+  const int out = open(beside->c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC);
+  error = out < 0 ? errno : CopyInto(from, out);
+  if (out >= 0 && close(out) != 0 && error == 0) error = errno;
+  if (error == 0) {
+    struct stat source {};
+    if (stat(from.c_str(), &source) == 0) chmod(beside->c_str(), source.st_mode & 07777);
+    error = RenameTo(*beside, to, replace);
+  }
+  if (error != 0) {
+    unlink(beside->c_str());
+    return DosErrorFromErrno(error, FileCall::Write);
+  }
+  unlink(from.c_str());
+  return dos::kSuccess;
+}
+
+}  // namespace
+
+int MoveIntoPlace(const std::string& from, const std::string& to) { return MoveFinishedFile(from, to, true); }
+
+int MoveIntoFreePlace(const std::string& from, const std::string& to) { return MoveFinishedFile(from, to, false); }
+
+int MakeDirectoryAt(const std::string& path) {
+  if (mkdir(path.c_str(), 0700) == 0) return dos::kSuccess;
+  return DosErrorFromErrno(errno, FileCall::Other);
+}
+
+int RemoveOwnFile(const std::string& name) {
+  if (unlink(name.c_str()) == 0) return dos::kSuccess;
+  return DosErrorFromErrno(errno, FileCall::Other);
+}
+
+std::string AbsoluteRealPath(const std::string& name) {
+  struct stat info {};
+  if (lstat(name.c_str(), &info) == 0) {
+    if (char* real = realpath(name.c_str(), nullptr)) {
+      std::string path = real;
+      std::free(real);
+      return path;
+    }
+  }
+  return AbsolutePath(name);
+}
+
+std::string OnlyEntryIn(const std::string& directory) {
+  const std::vector<std::string> names = NamesIn(directory);
+  return names.size() == 1 ? names.front() : std::string();
+}
+
+FileLook LookAt(const std::string& path) {
+  FileLook look;
+  struct stat info {};
+  if (lstat(path.c_str(), &info) != 0) return look;
+  look.exists = true;
+  look.regular = S_ISREG(info.st_mode);
+  look.readOnly = (info.st_mode & S_IWUSR) == 0;
+  look.device = info.st_dev;
+  look.inode = info.st_ino;
+  look.size = static_cast<std::uint64_t>(info.st_size);
+  look.modifiedNs = static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec;
+  return look;
+}
+
+int RemoveIfSame(const std::string& path, const FileLook& expected) {
+  if (!LookAt(path).unchangedFrom(expected)) return dos::kAccessDenied;
+  return RemoveOwnFile(path);
+}
+
+std::optional<FileLook> IdentityOf(const std::string& path) {
+  FileLook look = LookAt(path);
+  if (!look.exists) return std::nullopt;
+  return look;
+}
+
+bool RemoveIfSameFile(const std::string& path, const FileLook& made) {
+  return LookAt(path).sameFile(made) && unlink(path.c_str()) == 0;
 }
 
 int CreateOwnFile(const std::string& path) {
@@ -34,15 +213,15 @@ int CreateOwnFile(const std::string& path) {
   return fd;
 }
 
-int OpenRegularFile(const std::string& path, const std::optional<FileIdentity>& expected) {
+int OpenRegularFile(const std::string& path, const std::optional<FileLook>& expected) {
   int fd;
   do {
     fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return -1;
-  struct stat st;
+  struct stat st {};
   const bool wanted = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
-                      (!expected || IdentityFrom(st) == *expected);
+                      (!expected || (expected->exists && st.st_dev == expected->device && st.st_ino == expected->inode));
   if (!wanted) {
     close(fd);
     return -1;
@@ -51,15 +230,18 @@ int OpenRegularFile(const std::string& path, const std::optional<FileIdentity>& 
   return fd;
 }
 
-bool WriteAll(int fd, const char* bytes, std::size_t count) {
+int WriteAll(int fd, const char* bytes, std::size_t count) {
   while (count > 0) {
-    const ssize_t put = write(fd, bytes, count);
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) return false;
-    bytes += put;
-    count -= static_cast<std::size_t>(put);
+    const ssize_t wrote = write(fd, bytes, count);
+    if (wrote < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    if (wrote == 0) return ENOSPC;
+    bytes += wrote;
+    count -= static_cast<std::size_t>(wrote);
   }
-  return true;
+  return 0;
 }
 
 void CloseDescriptor(int fd) {
@@ -78,11 +260,6 @@ std::vector<std::string> NamesIn(const std::string& directory) {
   return names;
 }
 
-bool RemoveIfSame(const std::string& path, const FileIdentity& identity) {
-  const std::optional<FileIdentity> now = IdentityOf(path);
-  return now && *now == identity && unlink(path.c_str()) == 0;
-}
-
 int RenameWithoutReplacing(const std::string& from, const std::string& to) {
   return renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0 ? 0 : errno;
 }
@@ -92,6 +269,67 @@ std::string AbsolutePath(const std::string& name) {
   char here[PATH_MAX];
   if (getcwd(here, sizeof here) == nullptr) return name;
   return std::string(here) + "/" + name;
+}
+
+std::optional<AsideName> ParseAsideName(std::string_view name) {
+  if (!name.starts_with(kAsidePrefix) || name.size() < kAsidePrefix.size() + kUniqueTail.size()) {
+    return std::nullopt;
+  }
+  std::string_view rest = name.substr(kAsidePrefix.size());
+  AsideName parsed;
+  auto number = [&rest](auto& value) {
+    const auto [end, error] = std::from_chars(rest.data(), rest.data() + rest.size(), value);
+    if (error != std::errc() || end == rest.data() || end == rest.data() + rest.size() || *end != '-') {
+      return false;
+    }
+    rest.remove_prefix(static_cast<std::size_t>(end - rest.data()) + 1);
+    return true;
+  };
+  if (!number(parsed.pid) || parsed.pid <= 0 || !number(parsed.copyInode)) return std::nullopt;
+  if (rest.size() <= kUniqueTail.size() || rest[rest.size() - kUniqueTail.size()] != '~') return std::nullopt;
+  parsed.realName = std::string(rest.substr(0, rest.size() - kUniqueTail.size()));
+  if (parsed.realName.find('/') != std::string::npos) return std::nullopt;
+  return parsed;
+}
+
+std::vector<Leftover> PutBackLeftovers() {
+  std::vector<std::string> names;
+  std::vector<std::string> copies;
+  if (DIR* listing = opendir(".")) {
+    while (const dirent* entry = readdir(listing)) {
+      const std::string_view name(entry->d_name);
+      if (name.starts_with(kAsidePrefix)) names.emplace_back(name);
+      if (name.starts_with(kCopyPrefix)) copies.emplace_back(name);
+    }
+    closedir(listing);
+  }
+  const uid_t me = geteuid();
+  for (const std::string& name : copies) {
+    int pid = 0;
+    const std::string_view rest = std::string_view(name).substr(kCopyPrefix.size());
+    std::from_chars(rest.data(), rest.data() + rest.size(), pid);
+    struct stat info {};
+    if (pid <= 0 || pid == getpid() || ProcessAlive(pid)) continue;
+    if (lstat(name.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == me) unlink(name.c_str());
+  }
+  std::vector<Leftover> leftovers;
+  for (const std::string& name : names) {
+    const auto parsed = ParseAsideName(name);
+    if (!parsed || parsed->pid == getpid() || ProcessAlive(parsed->pid)) continue;
+    struct stat info {};
+    if (lstat(name.c_str(), &info) != 0 || info.st_uid != me) continue;
+    if (RenameWithoutReplacing(name, parsed->realName) == 0) continue;
+    // The run's own copy: the recorded inode, and not changed since the run
+    // recorded it (an inode freed by deleting the copy is soon given to the
+    // next new file, which may well be the user's).
+    struct stat copy {};
+    const bool ownCopy = parsed->copyInode != 0 && lstat(parsed->realName.c_str(), &copy) == 0 &&
+                         S_ISREG(copy.st_mode) && copy.st_ino == parsed->copyInode &&
+                         !ChangedLater(copy.st_ctim, info.st_ctim);
+    if (ownCopy && std::rename(name.c_str(), parsed->realName.c_str()) == 0) continue;
+    leftovers.push_back({name, parsed->realName});
+  }
+  return leftovers;
 }
 
 }  // namespace blurby::platform

@@ -25,42 +25,46 @@ struct FieldState {
   bool cursorHidden = false;
 };
 
-FieldState state;
+// The module's state, reached only through here.
+FieldState& Field() {
+  static FieldState state;
+  return state;
+}
 
-int LastCol() { return state.firstCol + state.width - 1; }
+int LastCol() { return Field().firstCol + Field().width - 1; }
 
-void PaintField(int attr) { PaintRect(state.row, state.firstCol, state.row, LastCol(), attr); }
+void PaintField(int attr) { PaintRect(Field().row, Field().firstCol, Field().row, LastCol(), attr); }
 
 // Writes `text` over the field's cells in editAttr (spaces where it is short).
 void WriteField(const std::string& text) {
-  for (int i = 0; i < state.width; ++i) {
+  for (int i = 0; i < Field().width; ++i) {
     auto index = static_cast<std::size_t>(i);
-    PutChar(state.row, state.firstCol + i,
+    PutChar(Field().row, Field().firstCol + i,
             index < text.size() ? static_cast<std::uint8_t>(text[index]) : ' ');
   }
-  PaintField(state.editAttr);
+  PaintField(Field().editAttr);
 }
 
 // Column of the last non-blank cell, or firstCol - 1 when all are spaces.
 int LastNonBlankCol() {
-  for (int c = LastCol(); c >= state.firstCol; --c)
-    if (CharAt(state.row, c) != ' ') return c;
-  return state.firstCol - 1;
+  for (int c = LastCol(); c >= Field().firstCol; --c)
+    if (CharAt(Field().row, c) != ' ') return c;
+  return Field().firstCol - 1;
 }
 
 // Removes the character at `col`; the rest of the field closes up.
 void DeleteAt(int col) {
-  for (int c = col; c < LastCol(); ++c) PutChar(state.row, c, CharAt(state.row, c + 1));
-  PutChar(state.row, LastCol(), ' ');
+  for (int c = col; c < LastCol(); ++c) PutChar(Field().row, c, CharAt(Field().row, c + 1));
+  PutChar(Field().row, LastCol(), ' ');
 }
 
 // Opens a gap at `col`; the character in the last column is lost.
 void OpenGapAt(int col) {
-  for (int c = LastCol(); c > col; --c) PutChar(state.row, c, CharAt(state.row, c - 1));
+  for (int c = LastCol(); c > col; --c) PutChar(Field().row, c, CharAt(Field().row, c - 1));
 }
 
 void ShowInsertMode() {
-  if (state.insert)
+  if (Field().insert)
     SetCursorShape(kInsertCursorStart, kInsertCursorEnd);
   else
     SetCursorShape(kOverwriteCursorStart, kOverwriteCursorEnd);
@@ -68,45 +72,45 @@ void ShowInsertMode() {
 
 bool WantsResume(KeyCode exitKey) {
   const int mode = static_cast<std::uint16_t>(exitKey) & 0xFF;
-  return state.setUp && (mode == kResumeAtCursor || mode == kResumeAtColumn);
+  return Field().setUp && (mode == kResumeAtCursor || mode == kResumeAtColumn);
 }
 
 void StartFresh(const std::string& text, int width, int editAttr, int row, int col) {
-  state.cursorStart = CursorStartLine();
-  state.cursorEnd = CursorEndLine();
-  state.cursorHidden = CursorHidden();
-  state.insert = state.cursorEnd - state.cursorStart >= 4;
-  state.setUp = true;
-  state.row = row;
-  state.firstCol = col;
-  state.width = width;
-  state.editAttr = editAttr;
+  Field().cursorStart = CursorStartLine();
+  Field().cursorEnd = CursorEndLine();
+  Field().cursorHidden = CursorHidden();
+  Field().insert = Field().cursorEnd - Field().cursorStart >= 4;
+  Field().setUp = true;
+  Field().row = row;
+  Field().firstCol = col;
+  Field().width = width;
+  Field().editAttr = editAttr;
   WriteField(text);
-  state.cursorCol = col;
+  Field().cursorCol = col;
 }
 
 void Resume(int mode, int col) {
-  PaintField(state.editAttr);
-  if (mode == kResumeAtColumn) state.cursorCol = std::clamp(col, state.firstCol, LastCol());
+  PaintField(Field().editAttr);
+  if (mode == kResumeAtColumn) Field().cursorCol = std::clamp(col, Field().firstCol, LastCol());
 }
 
 // Runs the keys until one ends the call; returns that key.
 KeyCode KeyLoop(const std::string& text) {
-  int& cursor = state.cursorCol;
+  int& cursor = Field().cursorCol;
   for (;;) {
     ShowInsertMode();
-    MoveCursor(state.row, cursor);
+    MoveCursor(Field().row, cursor);
     const KeyCode key = ReadKey();
     if (key >= 32 && key <= 255) {
-      if (state.insert) OpenGapAt(cursor);
-      PutChar(state.row, cursor, static_cast<std::uint8_t>(key));
+      if (Field().insert) OpenGapAt(cursor);
+      PutChar(Field().row, cursor, static_cast<std::uint8_t>(key));
       if (cursor == LastCol()) return key;
       ++cursor;
       continue;
     }
     switch (key) {
       case keys::Backspace:
-        if (cursor == state.firstCol) return key;
+        if (cursor == Field().firstCol) return key;
         --cursor;
         DeleteAt(cursor);
         break;
@@ -114,7 +118,7 @@ KeyCode KeyLoop(const std::string& text) {
         DeleteAt(cursor);
         break;
       case keys::Left:
-        if (cursor == state.firstCol) return key;
+        if (cursor == Field().firstCol) return key;
         --cursor;
         break;
       case keys::Right:
@@ -122,18 +126,18 @@ KeyCode KeyLoop(const std::string& text) {
         ++cursor;
         break;
       case keys::Home:
-        cursor = state.firstCol;
+        cursor = Field().firstCol;
         break;
       case keys::End:
-        cursor = std::clamp(LastNonBlankCol() + 1, state.firstCol, LastCol());
+        cursor = std::clamp(LastNonBlankCol() + 1, Field().firstCol, LastCol());
         break;
       case keys::Ins:
-        state.insert = !state.insert;
+        Field().insert = !Field().insert;
         break;
       case keys::AltC:
-        for (int c = state.firstCol; c <= LastCol(); ++c) PutChar(state.row, c, ' ');
-        PaintField(state.editAttr);
-        cursor = state.firstCol;
+        for (int c = Field().firstCol; c <= LastCol(); ++c) PutChar(Field().row, c, ' ');
+        PaintField(Field().editAttr);
+        cursor = Field().firstCol;
         break;
       case keys::AltR:
         WriteField(text);
@@ -146,13 +150,13 @@ KeyCode KeyLoop(const std::string& text) {
 
 void Finish(std::string& text, int& length, KeyCode& exitKey, KeyCode key, int doneAttr) {
   exitKey = key;
-  length = LastNonBlankCol() - state.firstCol + 1;
-  const auto copied = std::min(static_cast<std::size_t>(state.width), text.size());
+  length = LastNonBlankCol() - Field().firstCol + 1;
+  const auto copied = std::min(static_cast<std::size_t>(Field().width), text.size());
   for (std::size_t i = 0; i < copied; ++i)
-    text[i] = static_cast<char>(CharAt(state.row, state.firstCol + static_cast<int>(i)));
+    text[i] = static_cast<char>(CharAt(Field().row, Field().firstCol + static_cast<int>(i)));
   PaintField(doneAttr);
-  SetCursorShape(state.cursorStart, state.cursorEnd);
-  if (state.cursorHidden) HideCursor();
+  SetCursorShape(Field().cursorStart, Field().cursorEnd);
+  if (Field().cursorHidden) HideCursor();
 }
 
 }  // namespace
@@ -173,6 +177,6 @@ void EditField(std::string& text, int& length, KeyCode& exitKey, int doneAttr, i
   Finish(text, length, exitKey, key, doneAttr);
 }
 
-void ResetFieldState() { state = FieldState{}; }
+void ResetFieldState() { Field() = FieldState{}; }
 
 }  // namespace blurby

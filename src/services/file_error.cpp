@@ -7,7 +7,11 @@
 namespace blurby {
 namespace {
 
-int lastFileError = 0;
+// The register, reached only through here.
+int& Register() {
+  static int code = 0;
+  return code;
+}
 
 // Codes for DOS errors 0-32; 33 and above give 127.
 constexpr std::array<int, 33> kCodeForDosError = {
@@ -51,10 +55,10 @@ int CodeForHardwareError(int hardwareError) {
 
 }  // namespace
 
-int LastFileError() { return lastFileError; }
-void SetLastFileError(int code) { lastFileError = code; }
-bool FileFailed() { return lastFileError != 0; }
-void ResetLastFileError() { lastFileError = 0; }
+int LastFileError() { return Register(); }
+void SetLastFileError(int code) { Register() = code; }
+bool FileFailed() { return Register() != 0; }
+void ResetLastFileError() { Register() = 0; }
 
 int FileErrorFromDos(int dosCode) {
   if (dosCode == 0) return 0;

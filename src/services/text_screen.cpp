@@ -115,6 +115,17 @@ void SaveRect(int top, int left, int bottom, int right, CellBuffer& buffer) {
   }
 }
 
+void PaintShadow(int top, int left, int bottom, int right, int width, int attr) {
+  PaintRect(top + 1, right + 1, bottom, right + width, attr);
+  PaintRect(bottom + 1, left + width, bottom + 1, right + width, attr);
+}
+
+SavedArea::SavedArea(int top_, int left_, int bottom_, int right_)
+    : top(top_), left(left_), bottom(bottom_), right(right_),
+      cells_(static_cast<std::size_t>(RectCells(top, left, bottom, right)) + 1) {
+  SaveRect(top, left, bottom, right, cells_);
+}
+
 void RestoreRect(int top, int left, int bottom, int right, const CellBuffer& buffer) {
   std::size_t i = 0;
   for (int r = top; r <= bottom; ++r) {

@@ -29,6 +29,21 @@ void PaintRect(int top, int left, int bottom, int right, int attr);
 int RectCells(int top, int left, int bottom, int right);
 void SaveRect(int top, int left, int bottom, int right, CellBuffer& buffer);
 void RestoreRect(int top, int left, int bottom, int right, const CellBuffer& buffer);
+// The shadow of a box: `width` columns at its right from its second row
+// down, and the row under it from column left + width, painted in `attr`
+// (characters kept).
+void PaintShadow(int top, int left, int bottom, int right, int width, int attr);
+
+// A rectangle of the screen (inclusive), saved when made, to be put back.
+class SavedArea {
+ public:
+  SavedArea(int top, int left, int bottom, int right);
+  void Restore() const { RestoreRect(top, left, bottom, right, cells_); }
+  const int top, left, bottom, right;
+
+ private:
+  CellBuffer cells_;
+};
 
 void HideCursor();
 void ShowCursor();

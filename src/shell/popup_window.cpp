@@ -40,8 +40,7 @@ void Open(int windowNo, int top, int left, int bottom, int right, int attr) {
   SaveRect(top, left, bottom + 1, right + 1, buffer);
   FillRect(top, left, bottom, right, attr);
   if (attr != 0) DrawFrame(top, left, bottom, right, 1, attr);
-  PaintRect(top + 1, right + 1, bottom, right + 1, 7);
-  PaintRect(bottom + 1, left + 1, bottom + 1, right + 1, 7);
+  PaintShadow(top, left, bottom, right, 1, 7);
 }
 
 void Close(int windowNo, int top, int left, int bottom, int right) {

@@ -19,20 +19,12 @@ namespace blurby {
 namespace {
 
 // The screen under the window, put back on every way out.
-struct SavedWindowArea {
-  int top, left, bottom, right;
-  CellBuffer cells;
-
-  explicit SavedWindowArea(const ViewerGeometry& w)
-      : top(w.row0), left(w.col0), bottom(w.row0 + w.height + 1), right(w.col0 + w.width + 1),
-        cells(static_cast<std::size_t>(RectCells(top, left, bottom, right)) + 1) {
-    SaveRect(top, left, bottom, right, cells);
-  }
-  void Restore() const { RestoreRect(top, left, bottom, right, cells); }
-};
+SavedArea SavedWindowArea(const ViewerGeometry& w) {
+  return SavedArea(w.row0, w.col0, w.row0 + w.height + 1, w.col0 + w.width + 1);
+}
 
 // Text memory ran low: the screen back, the file closed, and 14 kept.
-void CloseAfterFailure(const SavedWindowArea& saved, const ViewerState& state) {
+void CloseAfterFailure(const SavedArea& saved, const ViewerState& state) {
   saved.Restore();
   FileClose(state.handle);
   SetLastFileError(file_error::kOutOfTextMemory);
@@ -84,7 +76,7 @@ void View(std::string_view fileName, std::optional<int> opened, int width, int h
   window.barAttr = InvertedAttr(attr);
   HideCursor();
 
-  const SavedWindowArea saved(window);
+  const SavedArea saved = SavedWindowArea(window);
   FillRect(saved.top, saved.left, saved.bottom, saved.right, attr);
   const std::string name = AsciiCapitals(TrimSpaces(fileName));
   DrawViewerFrame(window, NameOnScreen(name));

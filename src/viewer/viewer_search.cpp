@@ -17,7 +17,11 @@ namespace blurby {
 
 namespace {
 
-std::string searchText;
+// The last text searched for, reached only through here.
+std::string& Searched() {
+  static std::string text;
+  return text;
+}
 
 constexpr int kBoxAttr = kSearchHighlightAttr;
 constexpr int kShadowAttr = 8;
@@ -25,40 +29,36 @@ constexpr int kShadowAttr = 8;
 // The prompt box on rows 4-9. Returns the text entered, or nothing after Esc
 // or an empty field.
 std::optional<std::string> AskForSearchText() {
-  CellBuffer saved(static_cast<std::size_t>(RectCells(4, 1, 9, 80)) + 1);
-  SaveRect(4, 1, 9, 80, saved);
+  const SavedArea saved(4, 1, 9, 80);
   FillRect(4, 10, 8, 70, kBoxAttr);
   DrawFrame(4, 10, 8, 70, 2, kBoxAttr);
-  PaintRect(5, 71, 8, 72, kShadowAttr);
-  PaintRect(9, 12, 9, 72, kShadowAttr);
+  PaintShadow(4, 10, 8, 70, 2, kShadowAttr);
   DrawFrame(5, 31, 7, 69, 1, kBoxAttr);
   MoveCursor(6, 11);
   PutTextAtCursor(" Enter Search Text: ", kBoxAttr);
 
-  std::string field = searchText.substr(0, kSearchFieldWidth);
+  std::string field = Searched().substr(0, kSearchFieldWidth);
   field.resize(kSearchFieldWidth, ' ');
   int length = 0;
   KeyCode exitKey = 0;
   do {
     EditField(field, length, exitKey, kBoxAttr, kBoxAttr, 6, 32);
   } while (exitKey != keys::Enter && exitKey != keys::Esc);
-  RestoreRect(4, 1, 9, 80, saved);
+  saved.Restore();
 
   if (exitKey == keys::Esc || length == 0) return std::nullopt;
   return field.substr(0, static_cast<std::size_t>(length));
 }
 
 void ShowMatchNotFound() {
-  CellBuffer saved(static_cast<std::size_t>(RectCells(4, 1, 7, 80)) + 1);
-  SaveRect(4, 1, 7, 80, saved);
+  const SavedArea saved(4, 1, 7, 80);
   FillRect(4, 30, 6, 49, kBoxAttr);
   DrawFrame(4, 30, 6, 49, 2, kBoxAttr);
   MoveCursor(5, 32);
   PutTextAtCursor("Match not found!", kBoxAttr);
-  PaintRect(5, 50, 6, 51, kShadowAttr);
-  PaintRect(7, 32, 7, 51, kShadowAttr);
+  PaintShadow(4, 30, 6, 49, 2, kShadowAttr);
   ReadKey();  // a key typed ahead answers it at once
-  RestoreRect(4, 1, 7, 80, saved);
+  saved.Restore();
 }
 
 // The text of the line being searched: read where its start is known, else
@@ -96,7 +96,7 @@ bool FindNextMatch(ViewerState& state) {
   SearchProgress& p = state.search;
   for (;;) {
     if (p.column == 0 && !FetchSearchLine(state)) return false;
-    p.column = FindFrom(p.lineText.text, searchText, p.column + 1);
+    p.column = FindFrom(p.lineText.text, Searched(), p.column + 1);
     if (p.column != 0) return true;
     ++p.line;
     // Tested before a wrap can take the line back to 1: a continued search
@@ -126,7 +126,7 @@ bool ShowMatch(ViewerState& state) {
   const int firstLine = state.nextLine - w.height;
   const int row = firstLine >= 1 ? p.line - firstLine + 1 : p.line;
 
-  const int length = static_cast<int>(searchText.size());
+  const int length = static_cast<int>(Searched().size());
   if (state.leftColumn >= p.column) state.leftColumn = 1;
   int col = p.column - state.leftColumn + 1;
   if (col > w.width - length) {
@@ -145,16 +145,16 @@ bool ShowMatch(ViewerState& state) {
 
 }  // namespace
 
-const std::string& SearchText() { return searchText; }
-void ResetSearchText() { searchText.clear(); }
+const std::string& SearchText() { return Searched(); }
+void ResetSearchText() { Searched().clear(); }
 
 bool SearchInViewer(ViewerState& state) {
   const std::optional<std::string> entered = AskForSearchText();
   if (!entered) return true;
 
   SearchProgress& p = state.search;
-  if (*entered != searchText || state.nextLine != p.lastHitNextLine) {
-    searchText = AsciiCapitals(*entered);
+  if (*entered != Searched() || state.nextLine != p.lastHitNextLine) {
+    Searched() = AsciiCapitals(*entered);
     p.line = std::max(state.nextLine - state.window.height, 1);
     p.hit = false;
     p.wrapped = false;

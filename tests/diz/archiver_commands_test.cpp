@@ -1,5 +1,6 @@
 #include "diz/archiver_commands.h"
 #include "diz/failure_text.h"
+#include "diz/run_command.h"
 
 #include <gtest/gtest.h>
 

@@ -39,6 +39,26 @@ TEST_F(SetAsideTest, PutBackRestoresTheFileUnderItsOwnSpelling) {
   EXPECT_EQ(info.st_mode & 0777, 0444u);
 }
 
+// Viewing sets aside each spelling exactly as it is and never puts one back
+// over a file that took its name meanwhile.
+TEST_F(SetAsideTest, PutBackIfFreeNeverReplacesWhatTookTheName) {
+  TempDir::WriteFile("Readme.txt", "the user's own");
+  TempDir::WriteFile("README.TXT", "another spelling");
+  const SetAsideFile exact = SetAsideExactly("Readme.txt");
+  ASSERT_TRUE(exact.holdsFile());
+  EXPECT_EQ(TempDir::ReadFile("README.TXT"), "another spelling") << "only the very name goes";
+  const SetAsideFile other = SetAsideExactly("README.TXT");
+  ASSERT_TRUE(other.holdsFile());
+
+  TempDir::WriteFile("README.TXT", "taken meanwhile");
+  EXPECT_FALSE(PutBackIfFree(other));
+  EXPECT_EQ(TempDir::ReadFile("README.TXT"), "taken meanwhile");
+  EXPECT_EQ(TempDir::ReadFile(other.asideName), "another spelling");
+
+  EXPECT_TRUE(PutBackIfFree(exact));
+  EXPECT_EQ(TempDir::ReadFile("Readme.txt"), "the user's own");
+}
+
 TEST_F(SetAsideTest, DropKeepsTheReplacement) {
   TempDir::WriteFile("FILE_ID.DIZ", "older");
   const SetAsideFile aside = SetAside("FILE_ID.DIZ");

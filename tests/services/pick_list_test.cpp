@@ -78,7 +78,7 @@ TEST_F(PickListTest, KeysAndPaging) {
   };
   for (const PickCase& c : cases) {
     SCOPED_TRACE(c.name);
-    test::ResetProgramState();
+    ResetProgramState();
     auto items = Items(c.count);
     for (KeyCode key : c.keys) harness.Key(key);
     const PickResult result = PickList(items, c.visible, c.count, c.selection, 31, 79, 6, 61);

@@ -1,5 +1,8 @@
 #include "services/text_screen.h"
 
+#include <utility>
+#include <vector>
+
 #include "support/harness.h"
 
 namespace blurby {
@@ -152,6 +155,39 @@ TEST_F(TextScreenTest, CursorVisibilityAndMoves) {
   MoveCursorCol(2);
   EXPECT_EQ(CursorRow(), 6);
   EXPECT_EQ(CursorCol(), 2);
+}
+
+// A box's shadow: `width` columns at its right from its second row, and the
+// row under it from column left + width; nothing else changes.
+TEST_F(TextScreenTest, PaintShadowCoversTheRightColumnsAndTheRowBelow) {
+  struct Case {
+    int width;
+    std::vector<std::pair<int, int>> shaded;  // (row, col) corners of the shadow
+  };
+  const Case cases[] = {
+      {1, {{5, 9}, {7, 9}, {8, 5}, {8, 9}}},
+      {2, {{5, 9}, {7, 10}, {8, 6}, {8, 10}}},
+  };
+  for (const Case& c : cases) {
+    PutText(std::string(80 * 10, 'x'), 1, 1, 23);
+    PaintShadow(4, 4, 7, 8, c.width, 8);
+    for (const auto& [row, col] : c.shaded) EXPECT_EQ(CellAttr(row, col), 8) << row << "," << col;
+    EXPECT_EQ(CellAttr(4, 9), 23) << "not beside the top row";
+    EXPECT_EQ(CellAttr(8, 4 + c.width - 1), 23) << "not under the first columns";
+    EXPECT_EQ(CellAttr(6, 6), 23) << "not inside the box";
+    EXPECT_EQ(CellAttr(8, 9 + c.width), 23) << "no wider than asked";
+    EXPECT_EQ(CellChar(8, 6), 'x');
+  }
+}
+
+TEST_F(TextScreenTest, SavedAreaPutsBackWhatWasThere) {
+  PutText("abcdef", 3, 10, 31);
+  const SavedArea saved(3, 11, 4, 13);
+  FillRect(1, 1, 10, 80, 7);
+  saved.Restore();
+  EXPECT_EQ(RowText(3, 10, 6), " bcd  ");
+  EXPECT_EQ(CellAttr(3, 12), 31);
+  EXPECT_EQ(CellAttr(3, 10), 7) << "only the saved cells come back";
 }
 
 }  // namespace

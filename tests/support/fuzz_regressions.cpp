@@ -10,7 +10,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "support/program_state.h"
+#include "app/program_state.h"
 
 namespace blurby::test {
 

@@ -6,7 +6,6 @@
 #include "platform/cp437.h"
 #include "platform/video.h"
 #include "services/text_screen.h"
-#include "support/program_state.h"
 
 namespace blurby::test {
 

@@ -8,14 +8,12 @@
 #include <string>
 #include <string_view>
 
+#include "app/program_state.h"
 #include "platform/clock.h"
 #include "platform/headless_console.h"
 #include "services/keyboard.h"
 
 namespace blurby::test {
-
-// Resets every module's program-wide state to what a fresh run starts with.
-void ResetProgramState();
 
 class Harness {
  public:

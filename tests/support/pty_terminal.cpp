@@ -12,7 +12,6 @@
 namespace blurby::test {
 
 namespace {
-constexpr int kQuietMs = 200;
 constexpr auto kPatience = std::chrono::seconds(10);
 }  // namespace
 
@@ -51,6 +50,7 @@ bool PtyTerminal::Start(const std::string& program, const std::vector<std::strin
   for (std::string& arg : argsCopy) argv.push_back(arg.data());
   argv.push_back(nullptr);
 
+  startedAt_ = std::chrono::steady_clock::now();
   pid_ = fork();
   if (pid_ < 0) return false;
   if (pid_ == 0) {
@@ -90,6 +90,7 @@ bool PtyTerminal::ReadSome(int timeoutMs) {
   const ssize_t n = read(master_, buffer, sizeof buffer);
   if (n <= 0) return false;
   received_.append(buffer, static_cast<std::size_t>(n));
+  lastByteAt_ = std::chrono::steady_clock::now();
   return true;
 }
 
@@ -102,10 +103,12 @@ bool PtyTerminal::WaitFor(std::string_view text) {
   return true;
 }
 
-void PtyTerminal::Settle() {
-  const auto deadline = std::chrono::steady_clock::now() + kPatience;
-  while (ReadSome(kQuietMs) && std::chrono::steady_clock::now() < deadline) {
+std::chrono::steady_clock::time_point PtyTerminal::Settle(int quietMs) {
+  lastByteAt_ = std::chrono::steady_clock::now();
+  const auto deadline = lastByteAt_ + kPatience;
+  while (ReadSome(quietMs) && std::chrono::steady_clock::now() < deadline) {
   }
+  return lastByteAt_;
 }
 
 std::string PtyTerminal::Take() {

@@ -1,9 +1,12 @@
 #pragma once
 // A program run on a pseudo-terminal, for tests that look at exactly what a
-// terminal receives from it (the bytes, not a rendered picture).
+// terminal receives from it (the bytes, not a rendered picture), and for the
+// benchmarks that time it. Built once as its own small library (blurby_pty)
+// that both link.
 #include <termios.h>
 #include <sys/types.h>
 
+#include <chrono>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,8 +30,9 @@ class PtyTerminal {
   void Signal(int sig);
   // Reads until `text` has arrived (in what Take would return); false after 10 s.
   bool WaitFor(std::string_view text);
-  // Reads until the terminal has been quiet for a moment: the program waits.
-  void Settle();
+  // Reads until the terminal has been quiet for `quietMs`: the program waits.
+  // When the last byte came (when the call began, if none came).
+  std::chrono::steady_clock::time_point Settle(int quietMs = 200);
   // Everything received since the last Take.
   std::string Take();
   // Waits for the program to end: its exit status, or -1 (killed, or still
@@ -37,6 +41,8 @@ class PtyTerminal {
   // The terminal's modes as they are now, and as they were before the start.
   termios Modes() const;
   const termios& StartModes() const { return startModes_; }
+  // When the program was started (just before its process was made).
+  std::chrono::steady_clock::time_point StartedAt() const { return startedAt_; }
 
  private:
   bool ReadSome(int timeoutMs);
@@ -46,6 +52,8 @@ class PtyTerminal {
   pid_t pid_ = -1;
   std::string received_;
   termios startModes_{};
+  std::chrono::steady_clock::time_point startedAt_{};
+  std::chrono::steady_clock::time_point lastByteAt_{};
 };
 
 }  // namespace blurby::test

@@ -11,7 +11,7 @@
 #include <system_error>
 #include <vector>
 
-#include "support/program_state.h"
+#include "app/program_state.h"
 
 namespace blurby::test {
 

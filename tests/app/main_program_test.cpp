@@ -1,10 +1,10 @@
 #include <string>
 
 #include "services/text_screen.h"
-#include "shell/app.h"
+#include "app/app.h"
 #include "shell/default_archive.h"
 #include "shell/main_frame.h"
-#include "shell/main_menu.h"
+#include "app/main_menu.h"
 #include "shell/status_line.h"
 #include "support/golden.h"
 #include "support/harness.h"
@@ -38,7 +38,7 @@ TEST_F(MainProgramTest, StartUpFrameAndMenu) {
   EXPECT_FALSE(CursorHidden()) << "the exit shows the cursor again";
   platform::Video() = FirstFrame();
   EXPECT_TRUE(CursorHidden());
-  EXPECT_EQ(test::CompareWithGolden("shell/golden/startup.txt"), "");
+  EXPECT_EQ(test::CompareWithGolden("app/golden/startup.txt"), "");
   EXPECT_EQ(RowText(2, 57, 22), "Selected Archive : ZIP");
   EXPECT_EQ(RowText(4), std::string(80, '\xB1'));
   EXPECT_EQ(RowText(16), std::string(80, '\xB1'));
@@ -65,7 +65,7 @@ TEST_F(MainProgramTest, InformationLinesFitTheBox) {
 
 TEST_F(MainProgramTest, EscAndExitRestoreTheStartScreen) {
   for (KeyCode leave : {KeyCode{keys::Esc}, KeyCode{keys::End}}) {
-    test::ResetProgramState();
+    ResetProgramState();
     FillStartScreen();
     const std::string before = test::ScreenDump() + test::AttrDump();
     harness.Key(leave);
@@ -101,7 +101,7 @@ TEST_F(MainProgramTest, MenuChoices) {
       {{keys::PgDn, keys::Enter}, 1}, {{keys::Up, keys::Enter}, 1}, {{keys::End, keys::Down, keys::Enter}, 8},
   };
   for (const Case& c : cases) {
-    test::ResetProgramState();
+    ResetProgramState();
     for (KeyCode key : c.keys) harness.Key(key);
     EXPECT_EQ(MainMenu(), c.choice);
   }
@@ -148,7 +148,7 @@ TEST_F(DefaultArchiveTest, ChoosingTheArchiveType) {
       {{keys::F1}, ".ZIP"},
   };
   for (const Case& c : cases) {
-    test::ResetProgramState();
+    ResetProgramState();
     DrawMainFrame();
     StatusLine("");
     const std::string frame = RowText(2);

@@ -1,4 +1,4 @@
-#include "platform/file_moves.h"
+#include "platform/own_files.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -18,7 +18,7 @@ namespace {
 
 using test::TempDir;
 
-class FileMovesTest : public test::TempDirTest {};
+class OwnFilesTest : public test::TempDirTest {};
 
 // A process id that is surely not alive: a child that has ended and been reaped.
 int EndedPid() {
@@ -39,7 +39,7 @@ std::string AsideOf(int pid, ino_t copy, const std::string& real) {
   return ".blurby-" + std::to_string(pid) + "-" + std::to_string(copy) + "-" + real + "~a1B2c3";
 }
 
-TEST_F(FileMovesTest, ASetAsideNameRecordsTheRunAndTheRealName) {
+TEST_F(OwnFilesTest, ASetAsideNameRecordsTheRunAndTheRealName) {
   TempDir::WriteFile("FILE_ID.DIZ", "mine");
   const auto hidden = MoveToHiddenName("FILE_ID.DIZ");
   ASSERT_TRUE(hidden.has_value());
@@ -63,7 +63,7 @@ TEST_F(FileMovesTest, ASetAsideNameRecordsTheRunAndTheRealName) {
   }
 }
 
-TEST_F(FileMovesTest, StartUpPutsBackWhatAnEndedRunSetAside) {
+TEST_F(OwnFilesTest, StartUpPutsBackWhatAnEndedRunSetAside) {
   const int ended = EndedPid();
   // Its real name free: back it goes.
   TempDir::WriteFile(AsideOf(ended, 0, "FREE.DIZ"), "free");
@@ -94,7 +94,7 @@ TEST_F(FileMovesTest, StartUpPutsBackWhatAnEndedRunSetAside) {
   EXPECT_EQ(AllNames(), expected);
 }
 
-TEST_F(FileMovesTest, ACopyWhoseInodeIsNotTheRecordedOneIsKept) {
+TEST_F(OwnFilesTest, ACopyWhoseInodeIsNotTheRecordedOneIsKept) {
   const int ended = EndedPid();
   TempDir::WriteFile("FILE_ID.DIZ", "a new file of the user's");
   const ino_t other = LookAt("FILE_ID.DIZ").inode + 1;
@@ -103,7 +103,7 @@ TEST_F(FileMovesTest, ACopyWhoseInodeIsNotTheRecordedOneIsKept) {
   EXPECT_EQ(TempDir::ReadFile("FILE_ID.DIZ"), "a new file of the user's");
 }
 
-TEST_F(FileMovesTest, ACopyChangedAfterItWasRecordedIsKept) {
+TEST_F(OwnFilesTest, ACopyChangedAfterItWasRecordedIsKept) {
   // Same inode (reused, or the copy written over by the user), later change.
   const int ended = EndedPid();
   TempDir::WriteFile("FILE_ID.DIZ", "the run's copy");
@@ -118,7 +118,7 @@ TEST_F(FileMovesTest, ACopyChangedAfterItWasRecordedIsKept) {
   EXPECT_EQ(TempDir::ReadFile(aside), "draft");
 }
 
-TEST_F(FileMovesTest, MoveIntoPlaceAcrossFileSystemsWritesBesideFirst) {
+TEST_F(OwnFilesTest, MoveIntoPlaceAcrossFileSystemsWritesBesideFirst) {
   // /dev/shm is a file system of its own on Linux; without it the rename path runs.
   const std::string from = std::filesystem::exists("/dev/shm") ? "/dev/shm/blurby-move-test" : "../blurby-move-test";
   TempDir::WriteFile(from, "the complete copy");
@@ -133,7 +133,7 @@ TEST_F(FileMovesTest, MoveIntoPlaceAcrossFileSystemsWritesBesideFirst) {
   EXPECT_EQ(AllNames(), std::vector<std::string>{"FILE_ID.DIZ"});
 }
 
-TEST_F(FileMovesTest, MoveIntoFreePlaceNeverReplacesAFileThatTookTheName) {
+TEST_F(OwnFilesTest, MoveIntoFreePlaceNeverReplacesAFileThatTookTheName) {
   const std::string from = std::filesystem::exists("/dev/shm") ? "/dev/shm/blurby-free-test" : "../blurby-free-test";
   for (const std::string& source : {from, std::string("finished")}) {  // across file systems, and not
     SCOPED_TRACE(source);
@@ -150,7 +150,7 @@ TEST_F(FileMovesTest, MoveIntoFreePlaceNeverReplacesAFileThatTookTheName) {
   EXPECT_TRUE(AllNames().empty());
 }
 
-TEST_F(FileMovesTest, RemoveIfSameRemovesOnlyTheFileLookedAt) {
+TEST_F(OwnFilesTest, RemoveIfSameRemovesOnlyTheFileLookedAt) {
   TempDir::WriteFile("FILE_ID.DIZ", "first");
   const FileLook first = LookAt("FILE_ID.DIZ");
   std::remove("FILE_ID.DIZ");
@@ -169,6 +169,25 @@ TEST_F(FileMovesTest, RemoveIfSameRemovesOnlyTheFileLookedAt) {
   EXPECT_EQ(TempDir::ReadFile("FILE_ID.DIZ"), "rewritten in place");
   EXPECT_EQ(RemoveIfSame("FILE_ID.DIZ", LookAt("FILE_ID.DIZ")), 0);
   EXPECT_FALSE(TempDir::Exists("FILE_ID.DIZ"));
+}
+
+// A file this run made goes however its bytes changed; a file put in its
+// place (renamed over it while the made one still existed, so surely another
+// inode) stays.
+TEST_F(OwnFilesTest, RemoveIfSameFileRemovesOnlyTheVeryFileMade) {
+  TempDir::WriteFile("MEMBER.TXT", "made");
+  const std::optional<FileLook> made = IdentityOf("MEMBER.TXT");
+  ASSERT_TRUE(made.has_value());
+  TempDir::WriteFile("REPLACEMENT", "the user's");
+  ASSERT_EQ(std::rename("REPLACEMENT", "MEMBER.TXT"), 0);
+  EXPECT_FALSE(RemoveIfSameFile("MEMBER.TXT", *made));
+  EXPECT_EQ(TempDir::ReadFile("MEMBER.TXT"), "the user's");
+
+  const std::optional<FileLook> again = IdentityOf("MEMBER.TXT");
+  ASSERT_TRUE(again.has_value());
+  TempDir::WriteFile("MEMBER.TXT", "written on after it was looked at");
+  EXPECT_TRUE(RemoveIfSameFile("MEMBER.TXT", *again));
+  EXPECT_FALSE(IdentityOf("MEMBER.TXT").has_value());
 }
 
 }  // namespace

@@ -1,19 +1,19 @@
-#include "support/program_state.h"
+#include "app/program_state.h"
 
 #include "archives/archive_reader.h"
 #include "platform/dos_files.h"
 #include "platform/signal_cleanup.h"
 #include "platform/video.h"
-#include "services/file_error.h"
-#include "services/text_memory.h"
-#include "services/growing_file.h"
 #include "services/field_editor.h"
+#include "services/file_error.h"
+#include "services/growing_file.h"
+#include "services/text_memory.h"
 #include "shell/default_archive.h"
 #include "shell/message_box.h"
 #include "shell/popup_window.h"
 #include "viewer/viewer_search.h"
 
-namespace blurby::test {
+namespace blurby {
 
 void ResetProgramState() {
   platform::ResetVideo();
@@ -31,4 +31,4 @@ void ResetProgramState() {
   // Modules with program-wide state add their reset here.
 }
 
-}  // namespace blurby::test
+}  // namespace blurby

@@ -3,6 +3,6 @@
 #include <cstring>
 #include <string_view>
 
-#include "shell/command_line.h"
+#include "app/command_line.h"
 
 int main(int argc, char** argv) { return blurby::RunCommandLine(argc, argv); }

@@ -1,7 +1,7 @@
 // The program's arguments: what each asks for, and the exit status and
 // messages of the program run with them (output to a full device, to a pipe
 // nobody reads, a directory that cannot be entered).
-#include "shell/command_line.h"
+#include "app/command_line.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "shell/command_line.h"
+#include "app/command_line.h"
 
 #include <unistd.h>
 
@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/app.h"
 #include "archives/list_command.h"
-#include "shell/app.h"
 
 namespace blurby {
 

@@ -1,14 +1,15 @@
-#include "shell/app.h"
+#include "app/app.h"
 
 #include <unistd.h>
 
 #include <cstdio>
 
 #include "platform/console.h"
-#include "platform/file_moves.h"
+#include "platform/own_files.h"
 #include "platform/private_dir.h"
 #include "platform/terminal_console.h"
 
+#include "app/main_menu.h"
 #include "diz/create_description.h"
 #include "diz/delete_description.h"
 #include "diz/edit_archive_description.h"
@@ -17,7 +18,6 @@
 #include "services/text_screen.h"
 #include "shell/default_archive.h"
 #include "shell/main_frame.h"
-#include "shell/main_menu.h"
 #include "shell/message_box.h"
 #include "shell/status_line.h"
 #include "viewer/view_file_in_archive.h"
@@ -50,8 +50,7 @@ void RunMenuItem(int choice) {
 
 void RunProgram() {
   SetDefaultExt(".ZIP");
-  CellBuffer startupScreen(static_cast<std::size_t>(RectCells(1, 1, 19, 80)) + 1);
-  SaveRect(1, 1, 19, 80, startupScreen);
+  const SavedArea startupScreen(1, 1, 19, 80);
   HideCursor();
   DrawMainFrame();
   PutBackLeftovers();
@@ -62,7 +61,7 @@ void RunProgram() {
     RunMenuItem(choice);
   }
   ShowCursor();
-  RestoreRect(1, 1, 19, 80, startupScreen);
+  startupScreen.Restore();
 }
 
 int RunInteractive() {

@@ -18,7 +18,7 @@
 #include <string>
 #include <string_view>
 
-#include "shell/command_line.h"
+#include "app/command_line.h"
 
 namespace {
 

@@ -1,0 +1,104 @@
+#pragma once
+// Each format's fixed header fields, one table a format (kArc..., kLzh...,
+// kZip..., kZoo..., kArj...): name, offset, length in bytes, what it means. Numbers are little-endian. The rules of
+// archives/header_rules.cpp read a header only through these fields, so the
+// tables can be held against the formats' documentation line by line.
+#include <cstdint>
+
+#include "archives/header_window.h"
+
+namespace blurby {
+
+// ARC and PAK: one header before each member's data.
+inline constexpr HeaderField kArcMarker{"marker", 0, 1, "26 before every header"};
+inline constexpr HeaderField kArcMethod{"method", 1, 1, "0 ends the archive; 1 has the short header"};
+inline constexpr HeaderField kArcName{"name", 2, 13, "up to a NUL"};
+inline constexpr HeaderField kArcPacked{"packed size", 15, 4, "bytes of data after the header"};
+inline constexpr HeaderField kArcDate{"date", 19, 2, "DOS date"};
+inline constexpr HeaderField kArcTime{"time", 21, 2, "DOS time"};
+inline constexpr HeaderField kArcCheck{"check", 23, 2, "CRC-16 of the data"};
+inline constexpr HeaderField kArcSize{"size", 25, 4, "original size; absent in the short header"};
+
+// LZH, levels 0 and 1; level 2 reads some of them otherwise (see each).
+inline constexpr HeaderField kLzhHeaderSize{"header size", 0, 1, "bytes after these two; level 2: 0/2, the whole header"};
+inline constexpr HeaderField kLzhLevel2HeaderSize{"header size", 0, 2, "level 2: the whole header's length"};
+inline constexpr HeaderField kLzhCheck{"check", 1, 1, "sum of the header's bytes"};
+inline constexpr HeaderField kLzhMethod{"method", 2, 5, "\"-lh5-\" and the like"};
+inline constexpr HeaderField kLzhPacked{"packed size", 7, 4, "bytes of data after the header"};
+inline constexpr HeaderField kLzhSize{"size", 11, 4, "original size"};
+inline constexpr HeaderField kLzhTime{"time", 15, 4, "level 2: Unix time"};
+inline constexpr HeaderField kLzhDate{"date", 17, 2, "levels 0 and 1: DOS date"};
+inline constexpr HeaderField kLzhAttribute{"attribute", 19, 1, "DOS attributes"};
+inline constexpr HeaderField kLzhLevel{"level", 20, 1, "0, 1 or 2"};
+inline constexpr HeaderField kLzhNameLength{"name length", 21, 1, "levels 0 and 1"};
+inline constexpr HeaderField kLzhName{"name", 22, 0, "levels 0 and 1: name length bytes"};
+inline constexpr HeaderField kLzhFirstExtensionSize{"first extension size", 24, 2,
+                                                    "level 2: extensions follow, each type 1, data, next size 2"};
+
+// ZIP local header: a fixed part of 30 bytes, then the name and the extra field.
+inline constexpr HeaderField kZipSignature{"signature", 0, 4, "PK 3 4; PK 1 2, 5 6, ... begin what follows the members"};
+inline constexpr HeaderField kZipFlags{"flags", 6, 2, "bit 3: sizes follow the data"};
+inline constexpr HeaderField kZipMethod{"method", 8, 2, "compression method"};
+inline constexpr HeaderField kZipTime{"time", 10, 2, "DOS time"};
+inline constexpr HeaderField kZipDate{"date", 12, 2, "DOS date"};
+inline constexpr HeaderField kZipCrc{"CRC", 14, 4, "CRC-32 of the data"};
+inline constexpr HeaderField kZipPacked{"packed size", 18, 4, "all ones: in the Zip64 extra block"};
+inline constexpr HeaderField kZipSize{"size", 22, 4, "all ones: in the Zip64 extra block"};
+inline constexpr HeaderField kZipNameLength{"name length", 26, 2, "bytes of name after the fixed part"};
+inline constexpr HeaderField kZipExtraLength{"extra length", 28, 2, "bytes of extra field after the name"};
+// Extra field blocks: id 0/2, data size 2/2, then the data.
+inline constexpr HeaderField kZipBlockId{"block id", 0, 2, "1: Zip64 sizes, original size first"};
+inline constexpr HeaderField kZipBlockSize{"block size", 2, 2, "bytes of data after these four"};
+
+// ZOO: the archive header, then a chain of directory entries.
+inline constexpr HeaderField kZooTag{"tag", 20, 4, "archive header: DC A7 C4 FD"};
+inline constexpr HeaderField kZooFirstEntry{"first entry", 24, 4, "archive header: offset of the first entry"};
+inline constexpr HeaderField kZooNext{"next entry", 6, 4, "offset of the next entry; 0 ends the chain"};
+inline constexpr HeaderField kZooDate{"date", 14, 2, "DOS date"};
+inline constexpr HeaderField kZooTime{"time", 16, 2, "DOS time"};
+inline constexpr HeaderField kZooCheck{"check", 18, 2, "CRC-16 of the data"};
+inline constexpr HeaderField kZooSize{"size", 20, 4, "original size"};
+inline constexpr HeaderField kZooPacked{"packed size", 24, 4, "bytes of data"};
+inline constexpr HeaderField kZooDeleted{"deleted", 30, 1, "1: the entry is deleted"};
+inline constexpr HeaderField kZooName{"name", 38, 13, "up to a NUL"};
+
+// ARJ: basic header, its CRC (4), then extended headers, each a 2-byte size,
+// that many bytes and a CRC; a size of 0 ends them.
+inline constexpr HeaderField kArjId{"header id", 0, 2, "60 EA"};
+inline constexpr HeaderField kArjBasicSize{"basic header size", 2, 2, "what follows up to its CRC; 0 ends the archive"};
+inline constexpr HeaderField kArjFirstHeaderSize{"first header size", 4, 1, "the name follows at 4 + this"};
+inline constexpr HeaderField kArjHost{"host", 7, 1, "2: Unix, the time is a Unix time"};
+inline constexpr HeaderField kArjMethod{"method", 9, 1, "compression method"};
+inline constexpr HeaderField kArjFileType{"file type", 10, 1, "0, 1 files; 2 main header; more: no member"};
+inline constexpr HeaderField kArjTime{"time and date", 12, 4, "DOS time and date, or a Unix time"};
+inline constexpr HeaderField kArjDate{"date", 14, 2, "DOS date"};
+inline constexpr HeaderField kArjPacked{"packed size", 16, 4, "bytes of data (the main header: a time)"};
+inline constexpr HeaderField kArjSize{"size", 20, 4, "original size"};
+
+// The values the rules compare those fields with, and the sizes they step by.
+// ARC and PAK.
+inline constexpr std::uint8_t kArcMarkerByte = 26;
+inline constexpr std::uint8_t kArcShortHeaderMethod = 1;
+inline constexpr int kArcHeaderLength = 29;
+inline constexpr int kArcShortHeaderLength = 25;
+// LZH.
+inline constexpr std::uint8_t kLzhFileNameExtension = 1;
+inline constexpr int kLzhExtensionOverhead = 3;  // type byte and the next extension's size
+// ZIP.
+inline constexpr int kZipFixedPart = 30;
+inline constexpr int kZipBlockHeader = 4;
+inline constexpr std::uint16_t kZipSizesAfterData = 0x0008;
+inline constexpr std::uint32_t kZip64Marker = 0xFFFFFFFFu;
+inline constexpr std::uint16_t kZip64ExtraId = 0x0001;
+// ZOO.
+inline constexpr char kZooTagBytes[] = "\xDC\xA7\xC4\xFD";
+// ARJ.
+inline constexpr char kArjIdBytes[] = "\x60\xEA";
+inline constexpr std::uint8_t kArjMainHeader = 2;
+inline constexpr std::uint8_t kArjUnixHost = 2;
+inline constexpr int kArjBasicSizeLimit = 2600;  // the format's largest basic header
+inline constexpr int kArjCrcWidth = 4;
+inline constexpr int kArjExtendedSizeWidth = 2;
+inline constexpr int kArjIdAndSize = 4;
+
+}  // namespace blurby

@@ -1,0 +1,46 @@
+#pragma once
+// How a command is run: through the COMSPEC interpreter with its DOS line,
+// or, without one, by starting the archiver directly with its names as
+// separate arguments; and how the local tool writes a member out for viewing.
+#include <string>
+#include <vector>
+
+#include "diz/archiver_commands.h"
+
+namespace blurby {
+
+// Where a local tool runs: its working directory, and the archive as it gets
+// it (a path that reaches the archive from there). Empty: the current
+// directory and the bare name. Under COMSPEC or a DOS archiver both are
+// ignored.
+struct RunPlace {
+  std::string workingDirectory;
+  std::string archivePath;
+};
+
+// True when the command is done by zip, unzip or arj (no COMSPEC, no DOS
+// archiver on PATH), which can work elsewhere than the current directory.
+bool RunsLocalTools(const ArchiverCommand& command);
+
+// Runs one command and waits for it. Shows nothing.
+CommandOutcome RunCommand(const ArchiverCommand& command);
+CommandOutcome RunCommand(const ArchiverCommand& command, const RunPlace& place);
+
+// Whether the command runs as a DOS command line (COMSPEC, or PKZIP, PKUNZIP
+// or ARJ on PATH) rather than with the local tools.
+bool RunsDosCommandLine(const ArchiverCommand& command);
+
+// How the local tool writes an Extract command's member out for viewing:
+// unzip to its standard output, arj into the directory it runs in (the
+// command's archive must then be an absolute path). `problem` is Succeeded
+// when `program` can be run; otherwise NotInstalled, Refused or Failed.
+struct ViewingRun {
+  CommandOutcome problem;
+  std::string program;  // the tool's path
+  std::vector<std::string> args;
+  std::vector<int> goodStatuses{0};
+  bool toStandardOutput = false;
+};
+ViewingRun LocalViewingRun(const ArchiverCommand& command);
+
+}  // namespace blurby

@@ -1,0 +1,21 @@
+#pragma once
+// The popup pickers' one shape: a list in a framed popup below row 5, at most
+// ten rows high, with a prompt on the status line. Up, Down, Home, End, PgUp
+// and PgDn move; Enter chooses, Esc leaves, any other key beeps. The screen is
+// as before when it returns.
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace blurby {
+
+struct PopupPickerPlace {
+  int left = 0;   // the frame's columns
+  int right = 0;
+  std::string_view prompt;  // shown on the status line meanwhile
+};
+
+// The chosen line (1-based), or 0 for Esc. `lines` holds one or more.
+int PickInPopup(std::span<const std::string> lines, const PopupPickerPlace& place);
+
+}  // namespace blurby
