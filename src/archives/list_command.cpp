@@ -180,7 +180,8 @@ int RunListCommand(std::string_view archiveName, std::FILE* out, std::FILE* err,
     const std::string message = "blurby: " + CleanListText(archiveName, charset) +
                                 ": damaged archive directory at offset " +
                                 std::to_string(walk.damagedAt) + ", listing stopped after " +
-                                std::to_string(walk.members) + " members\n";
+                                std::to_string(walk.members) +
+                                (walk.members == 1 ? " member\n" : " members\n");
     std::fputs(message.c_str(), err);
     return kListDamaged;
   }

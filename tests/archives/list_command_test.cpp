@@ -128,7 +128,7 @@ TEST_F(ListCommandTest, NamesInMessagesAndOtherLocalesAreCleaned) {
       {"caf\xC3\xA9.ZIP", NameCharset::Utf8, 1, {}, "blurby: Unable to open archive caf\xC3\xA9.ZIP\n"},
       {"caf\xC3\xA9.ZIP", NameCharset::Ascii, 1, {}, "blurby: Unable to open archive caf??.ZIP\n"},
       {"CUT.ZIP", NameCharset::Ascii, 3, {"CAF??.TXT"},
-       "blurby: CUT.ZIP: damaged archive directory at offset 40, listing stopped after 1 members\n"},
+       "blurby: CUT.ZIP: damaged archive directory at offset 40, listing stopped after 1 member\n"},
   };
   for (const Case& c : cases) {
     CapturedStream o;

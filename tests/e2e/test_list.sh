@@ -55,7 +55,7 @@ head -c $(( size_a + 10 )) cut.zip > cut2.zip
 out=$("$BLURBY" --list cut2.zip 2>err.txt); rc=$?
 check "damaged: exit status" 3 "$rc"
 check "damaged: members read so far" "a.txt               6 12/31/99" "$out"
-check "damaged: stderr" "blurby: cut2.zip: damaged archive directory at offset $size_a, listing stopped after 1 members" "$(cat err.txt)"
+check "damaged: stderr" "blurby: cut2.zip: damaged archive directory at offset $size_a, listing stopped after 1 member" "$(cat err.txt)"
 
 # Names as the locale takes them: UTF-8 as itself, else bytes of 128 and up as ?.
 printf 'x' > "caf$(printf '\303\251').txt"
