@@ -21,27 +21,12 @@ class ViewExtractionTest : public ViewingWorkspace {
  protected:
   void TearDown() override { EXPECT_TRUE(PrivateDirsLeft().empty()); }
 
-  // The size of the one file in the private directory now.
-  std::uint64_t PrivateCopySize() const {
-    const std::string dir = PrivateDir();
-    std::uint64_t size = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(dir)) size += entry.file_size();
-    return size;
-  }
   // The next whole line (pieces joined), as the viewer reads it.
   static std::string ReadLine(int handle) {
     std::string buffer(82, ' ');
     std::string line = FileReadLine(handle, buffer);
     while (LastFileError() == file_error::kLineContinues) line += FileReadLine(handle, buffer);
     return line;
-  }
-  static bool Running(const std::string& pidFile) {
-    std::ifstream in(pidFile);
-    int pid = 0;
-    in >> pid;
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    return pid > 0 && std::getline(stat, line) && line.find(") Z") == std::string::npos;
   }
 };
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <ostream>
 
 namespace blurby::test {
@@ -50,6 +51,21 @@ std::vector<std::string> ViewingWorkspace::PrivateDirsLeft() const {
 std::string ViewingWorkspace::PrivateDir() const {
   const std::vector<std::string> dirs = PrivateDirsLeft();
   return dirs.size() == 1 ? privateBase_ + "/" + dirs.front() : std::string();
+}
+
+std::uint64_t ViewingWorkspace::PrivateCopySize() const {
+  std::uint64_t size = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(PrivateDir())) size += entry.file_size();
+  return size;
+}
+
+bool ViewingWorkspace::Running(const std::string& pidFile) {
+  std::ifstream in(pidFile);
+  int pid = 0;
+  in >> pid;
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  return pid > 0 && std::getline(stat, line) && line.find(") Z") == std::string::npos;
 }
 
 }  // namespace blurby::test

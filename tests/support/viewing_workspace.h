@@ -4,6 +4,7 @@
 // makes can be watched, and a snapshot of the current directory (every name,
 // hidden ones included, each file's bytes, the directory's own change time)
 // to show that viewing never touched it.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,10 @@ class ViewingWorkspace : public ArchiveWorkspace {
   std::vector<std::string> PrivateDirsLeft() const;
   // The files inside the one private directory now there ("" when none).
   std::string PrivateDir() const;
+  // The bytes held in the private directory now.
+  std::uint64_t PrivateCopySize() const;
+  // Whether the process whose id `pidFile` holds still runs (a zombie does not).
+  static bool Running(const std::string& pidFile);
 
   std::string privateBase_;
   std::optional<ScopedEnv> tmpdir_;

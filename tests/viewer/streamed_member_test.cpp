@@ -27,19 +27,6 @@ class StreamedMemberTest : public ViewingWorkspace {
     MoveCursor(8, 5);
     ViewOpenFile(member.title(), member.handle(), 70, 14, kViewerAttr);
   }
-  std::uint64_t PrivateCopySize() const {
-    std::uint64_t size = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(PrivateDir())) size += entry.file_size();
-    return size;
-  }
-  static bool Running(const std::string& pidFile) {
-    std::ifstream in(pidFile);
-    int pid = 0;
-    in >> pid;
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    return pid > 0 && std::getline(stat, line) && line.find(") Z") == std::string::npos;
-  }
 };
 
 TEST_F(StreamedMemberTest, ABombWritesNoMoreThanTheViewersTextMemory) {
