@@ -71,6 +71,30 @@ void EndChild(pid_t child) {
   }
 }
 
+// Fills the first free slot; the signal handler sees it only once it is
+// complete.
+template <typename Slot, std::size_t N, typename Fill>
+bool TakeFreeSlot(std::array<Slot, N>& slots, Fill fill) {
+  for (Slot& slot : slots) {
+    if (slot.used) continue;
+    fill(slot);
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    slot.used = 1;
+    return true;
+  }
+  return false;
+}
+
+template <typename Slot, std::size_t N>
+void FreeSlotNamed(std::array<Slot, N>& slots, std::string_view name, char (Slot::*field)[kMaxName]) {
+  for (Slot& slot : slots) {
+    if (slot.used && name == slot.*field) {
+      slot.used = 0;
+      return;
+    }
+  }
+}
+
 }  // namespace
 
 void WatchChild(pid_t child) { State().child = static_cast<sig_atomic_t>(child); }
@@ -79,46 +103,20 @@ void ForgetChild() { State().child = 0; }
 
 bool RememberMove(std::string_view from, std::string_view to) {
   if (!Fits(from) || !Fits(to)) return false;
-  for (Move& move : State().moves) {
-    if (move.used) continue;
+  return TakeFreeSlot(State().moves, [&](Move& move) {
     Copy(move.from, from);
     Copy(move.to, to);
-    std::atomic_signal_fence(std::memory_order_seq_cst);
-    move.used = 1;
-    return true;
-  }
-  return false;
+  });
 }
 
-void ForgetMove(std::string_view from) {
-  for (Move& move : State().moves) {
-    if (move.used && from == move.from) {
-      move.used = 0;
-      return;
-    }
-  }
-}
+void ForgetMove(std::string_view from) { FreeSlotNamed(State().moves, from, &Move::from); }
 
 bool RememberPrivateDir(std::string_view path) {
   if (!Fits(path)) return false;
-  for (PrivateDirSlot& slot : State().privateDirs) {
-    if (slot.used) continue;
-    Copy(slot.path, path);
-    std::atomic_signal_fence(std::memory_order_seq_cst);
-    slot.used = 1;
-    return true;
-  }
-  return false;
+  return TakeFreeSlot(State().privateDirs, [&](PrivateDirSlot& slot) { Copy(slot.path, path); });
 }
 
-void ForgetPrivateDir(std::string_view path) {
-  for (PrivateDirSlot& slot : State().privateDirs) {
-    if (slot.used && path == slot.path) {
-      slot.used = 0;
-      return;
-    }
-  }
-}
+void ForgetPrivateDir(std::string_view path) { FreeSlotNamed(State().privateDirs, path, &PrivateDirSlot::path); }
 
 void CleanUpForSignal() {
   CleanupState& state = State();

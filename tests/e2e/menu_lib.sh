@@ -210,3 +210,13 @@ menu_timed_alone() {
   menu_no_picker_seen
   e2e_check "no archive list after \"$1\"" no "$MENU_PICKER_SEEN"
 }
+
+# menu_launched TYPE: the program started from the pane's shell and waiting at
+# the main menu, TYPE (ZIP or ARJ) the default; PROGRAM is its process id.
+menu_launched() {
+  e2e_keys C-l
+  e2e_launch
+  e2e_wait_at 18 21 "$MENU_PROMPT" || e2e_finish
+  [[ $1 == ARJ ]] && menu_use_arj
+  PROGRAM=$(e2e_child_pid)
+}

@@ -8,16 +8,7 @@ BLURBY=$(realpath "${1:?usage: test_front.sh path/to/blurby}")
 SCREEN=$(dirname "$BLURBY")/blurby-screen
 command -v zip >/dev/null || { echo "SKIP: zip is not installed"; exit 0; }
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work" || exit 1
-fail=0
-check() {  # what, expected, actual
-  if [[ "$2" != "$3" ]]; then
-    printf 'FAIL: %s\n--- expected\n%s\n--- got\n%s\n' "$1" "$2" "$3"
-    fail=1
-  fi
-}
+source "$(dirname "${BASH_SOURCE[0]}")/check_lib.sh"
 run() {  # program args...: status, standard output and standard error in one text
   local out err rc
   out=$("$@" 2>"$work/err" </dev/null); rc=$?

@@ -5,16 +5,7 @@ set -u
 BLURBY=$(realpath "${1:?usage: test_list.sh path/to/blurby}")
 command -v zip >/dev/null || { echo "SKIP: zip is not installed"; exit 0; }
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work" || exit 1
-fail=0
-check() {  # what, expected, actual
-  if [[ "$2" != "$3" ]]; then
-    printf 'FAIL: %s\n--- expected\n%s\n--- got\n%s\n' "$1" "$2" "$3"
-    fail=1
-  fi
-}
+source "$(dirname "${BASH_SOURCE[0]}")/check_lib.sh"
 
 printf 'hello\n' > a.txt
 mkdir DOCS && head -c 12345678 /dev/zero > DOCS/README.TXT

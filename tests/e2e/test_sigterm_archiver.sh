@@ -23,14 +23,6 @@ sums() { (cd "$E2E_DIR" && for f in *; do printf '%s %s\n' "$f" "$(menu_sum "$f"
 SUMS=$(sums)
 
 gone() { ! kill -0 "$1" 2>/dev/null; }
-# launched TYPE: the program started from the shell, at the menu, TYPE the default.
-launched() {
-  e2e_keys C-l
-  e2e_launch
-  e2e_wait_at 18 21 "$MENU_PROMPT" || e2e_finish
-  [[ $1 == ARJ ]] && menu_use_arj
-  PROGRAM=$(e2e_child_pid)
-}
 # killed WHAT SIGNAL: the program ended by SIGNAL; the terminal and the files
 # are as they were before it started.
 killed() {
@@ -67,14 +59,14 @@ for type in ZIP ARJ; do
   if [[ $type == ZIP ]]; then add=zip get=unzip; else add=arj get=arj; fi
 
   touch "$E2E_HOME/hang-$get"
-  launched "$type"
+  menu_launched "$type"
   menu_choose 5
   e2e_wait_for "Select file ....." || e2e_finish
   e2e_keys Down Enter
   while_running "$get" "$type extract"
 
   touch "$E2E_HOME/hang-$add"
-  launched "$type"
+  menu_launched "$type"
   menu_choose 4
   e2e_wait_for "Select file ....." || e2e_finish
   e2e_keys Down Enter
@@ -82,7 +74,7 @@ for type in ZIP ARJ; do
   while_running "$add" "$type insert"
 
   touch "$E2E_HOME/hang-$add"
-  launched "$type"
+  menu_launched "$type"
   menu_choose 6
   e2e_wait_for "Select file ....." || e2e_finish
   e2e_keys Down Enter
@@ -90,7 +82,7 @@ for type in ZIP ARJ; do
   while_running "$add" "$type delete" HUP
 
   touch "$E2E_HOME/hang-$get"
-  launched "$type"
+  menu_launched "$type"
   menu_choose 1
   e2e_wait_for "Select file ....." || e2e_finish
   e2e_keys Down Enter
@@ -101,7 +93,7 @@ done
 
 # No archiver running: the viewer shows the archive's README.TXT in place of
 # the user's, which comes back when the program is ended.
-launched ZIP
+menu_launched ZIP
 menu_choose 1
 e2e_wait_for "Select file ....." || e2e_finish
 e2e_keys Down Enter

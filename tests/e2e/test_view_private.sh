@@ -15,13 +15,6 @@ printf 'my own notes\r\n' >"$E2E_DIR/README.TXT"
 # The directory as a comparable text: names, sums and its change time.
 state() { (cd "$1" && stat -c '%y' . && for f in $(ls -A); do printf '%s %s\n' "$f" "$(menu_sum "$f")"; done); }
 private_dirs() { ls -A "$TMP" | tr '\n' ' ' | sed 's/ $//'; }
-launched() {
-  e2e_keys C-l
-  e2e_launch
-  e2e_wait_at 18 21 "$MENU_PROMPT" || e2e_finish
-  [[ $1 == ARJ ]] && menu_use_arj
-  PROGRAM=$(e2e_child_pid)
-}
 # viewing TYPE: README.TXT of WITH.TYPE in the viewer.
 viewing() {
   menu_choose 1
@@ -39,7 +32,7 @@ e2e_start_shell "PATH=$MENU_PATH" "TMPDIR=$TMP"
 # Ended by a signal while the viewer is open.
 for run in "ZIP TERM" "ARJ HUP"; do
   read -r type signal <<<"$run"
-  launched "$type"
+  menu_launched "$type"
   viewing
   e2e_check "$type $signal: one private directory while viewing" 1 "$(ls -A "$TMP" | wc -l)"
   status=$((128 + $(kill -l "$signal")))
@@ -57,7 +50,7 @@ e2e_wait_for 'e2e$' || e2e_finish
 for window in 0 1; do
   E2E_TARGET="e2e:$window.0"
   e2e_tmux select-window -t "e2e:$window"
-  launched ZIP
+  menu_launched ZIP
   viewing
 done
 e2e_check "two runs: two private directories" 2 "$(ls -A "$TMP" | wc -l)"
@@ -96,7 +89,7 @@ e2e_keys C-l
 e2e_type "cd $(e2e_quote "$RO")"
 e2e_keys Enter
 for type in ZIP ARJ; do
-  launched "$type"
+  menu_launched "$type"
   viewing
   e2e_keys Escape
   e2e_wait_gone "Read me first" || e2e_finish
