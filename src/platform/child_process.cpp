@@ -14,6 +14,7 @@
 #include <ctime>
 
 #include "platform/signal_cleanup.h"
+#include "platform/spawn_setup.h"
 
 extern char** environ;
 
@@ -89,39 +90,6 @@ void WatchUntilEnded(pid_t child, int fd, const ChildOptions& options, ChildResu
   }
 }
 
-class SpawnAttributes {
- public:
-  SpawnAttributes() { posix_spawnattr_init(&attributes_); }
-  ~SpawnAttributes() { posix_spawnattr_destroy(&attributes_); }
-  SpawnAttributes(const SpawnAttributes&) = delete;
-  SpawnAttributes& operator=(const SpawnAttributes&) = delete;
-  posix_spawnattr_t* get() { return &attributes_; }
-
- private:
-  posix_spawnattr_t attributes_{};
-};
-
-// The signals that end the program and, through signal_cleanup.h, the child:
-// held back from spawning until the child is watched.
-sigset_t EndingSignals() {
-  sigset_t set;
-  sigemptyset(&set);
-  for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) sigaddset(&set, sig);
-  return set;
-}
-
-class SpawnActions {
- public:
-  SpawnActions() { posix_spawn_file_actions_init(&actions_); }
-  ~SpawnActions() { posix_spawn_file_actions_destroy(&actions_); }
-  SpawnActions(const SpawnActions&) = delete;
-  SpawnActions& operator=(const SpawnActions&) = delete;
-  posix_spawn_file_actions_t* get() { return &actions_; }
-
- private:
-  posix_spawn_file_actions_t actions_{};
-};
-
 }  // namespace
 
 std::optional<std::string> FindOnPath(std::string_view name) {
@@ -166,16 +134,16 @@ ChildResult RunChild(const std::string& program, const std::vector<std::string>&
   int errorPipe[2];
   if (pipe2(errorPipe, O_CLOEXEC) != 0) return result;
 
-  SpawnActions actions;
+  SpawnSetup setup;
   if (!options.workingDirectory.empty()) {
-    posix_spawn_file_actions_addchdir_np(actions.get(), options.workingDirectory.c_str());
+    posix_spawn_file_actions_addchdir_np(&setup.actions, options.workingDirectory.c_str());
   }
-  posix_spawn_file_actions_addopen(actions.get(), 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_adddup2(actions.get(), errorPipe[1], 1);
-  posix_spawn_file_actions_adddup2(actions.get(), errorPipe[1], 2);
+  posix_spawn_file_actions_addopen(&setup.actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_adddup2(&setup.actions, errorPipe[1], 1);
+  posix_spawn_file_actions_adddup2(&setup.actions, errorPipe[1], 2);
 #if defined(__GLIBC__) && (__GLIBC__ > 2 || __GLIBC_MINOR__ >= 34)
   // The archiver gets no file of ours beyond these three.
-  posix_spawn_file_actions_addclosefrom_np(actions.get(), 3);
+  posix_spawn_file_actions_addclosefrom_np(&setup.actions, 3);
 #endif
 
   std::vector<char*> argv;
@@ -188,17 +156,16 @@ ChildResult RunChild(const std::string& program, const std::vector<std::string>&
   const sigset_t ending = EndingSignals();
   sigset_t previousMask;
   pthread_sigmask(SIG_BLOCK, &ending, &previousMask);
-  SpawnAttributes attributes;
-  posix_spawnattr_setsigmask(attributes.get(), &previousMask);
+  posix_spawnattr_setsigmask(&setup.attributes, &previousMask);
   // Its own session: no controlling terminal, so a program that opens
   // /dev/tty to ask a question fails at once instead of waiting unseen
   // under the progress box; and its own process group, which the signal
   // cleanup ends as a whole.
-  posix_spawnattr_setflags(attributes.get(), POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSID);
+  posix_spawnattr_setflags(&setup.attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSID);
 
   pid_t child = 0;
   const int spawnError =
-      posix_spawn(&child, path.c_str(), actions.get(), attributes.get(), argv.data(), environ);
+      posix_spawn(&child, path.c_str(), &setup.actions, &setup.attributes, argv.data(), environ);
   if (spawnError == 0) WatchChild(child);
   pthread_sigmask(SIG_SETMASK, &previousMask, nullptr);
   close(errorPipe[1]);

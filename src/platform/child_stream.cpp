@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "platform/signal_cleanup.h"
+#include "platform/spawn_setup.h"
 
 extern char** environ;
 
@@ -21,16 +22,6 @@ namespace blurby::platform {
 namespace {
 
 constexpr std::size_t kMaxMessages = 4096;
-
-// The signals that end the program (and, through signal_cleanup.h, the
-// child): held back while spawning so that the child is watched before one
-// can arrive.
-sigset_t EndingSignals() {
-  sigset_t set;
-  sigemptyset(&set);
-  for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) sigaddset(&set, sig);
-  return set;
-}
 
 struct Pipe {
   int read = -1;
@@ -47,21 +38,6 @@ struct Pipe {
     if (write >= 0) close(write);
     read = write = -1;
   }
-};
-
-struct SpawnSetup {
-  posix_spawn_file_actions_t actions{};
-  posix_spawnattr_t attributes{};
-  SpawnSetup() {
-    posix_spawn_file_actions_init(&actions);
-    posix_spawnattr_init(&attributes);
-  }
-  ~SpawnSetup() {
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
-  }
-  SpawnSetup(const SpawnSetup&) = delete;
-  SpawnSetup& operator=(const SpawnSetup&) = delete;
 };
 
 void CloseFd(int& fd) {

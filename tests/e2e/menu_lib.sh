@@ -220,3 +220,14 @@ menu_launched() {
   [[ $1 == ARJ ]] && menu_use_arj
   PROGRAM=$(e2e_child_pid)
 }
+
+# menu_view_readme: from the main menu, README.TXT of the second archive in
+# the list (WITH.ZIP or WITH.ARJ) open in the viewer.
+menu_view_readme() {
+  menu_choose 1
+  e2e_wait_for "Select file ....." || e2e_finish
+  e2e_keys Down Enter
+  e2e_wait_for "Select file to view" || e2e_finish
+  e2e_keys Enter
+  e2e_wait_for "Read me first" || e2e_finish
+}

@@ -94,12 +94,7 @@ done
 # No archiver running: the viewer shows the archive's README.TXT in place of
 # the user's, which comes back when the program is ended.
 menu_launched ZIP
-menu_choose 1
-e2e_wait_for "Select file ....." || e2e_finish
-e2e_keys Down Enter
-e2e_wait_for "Select file to view" || e2e_finish
-e2e_keys Enter
-e2e_wait_for "Read me first" || e2e_finish
+menu_view_readme
 killed "viewer" TERM
 e2e_check "viewer: the same files" "$FILES" "$(menu_files)"
 e2e_check "viewer: the same bytes" "$SUMS" "$(sums)"

@@ -15,15 +15,6 @@ printf 'my own notes\r\n' >"$E2E_DIR/README.TXT"
 # The directory as a comparable text: names, sums and its change time.
 state() { (cd "$1" && stat -c '%y' . && for f in $(ls -A); do printf '%s %s\n' "$f" "$(menu_sum "$f")"; done); }
 private_dirs() { ls -A "$TMP" | tr '\n' ' ' | sed 's/ $//'; }
-# viewing TYPE: README.TXT of WITH.TYPE in the viewer.
-viewing() {
-  menu_choose 1
-  e2e_wait_for "Select file ....." || e2e_finish
-  e2e_keys Down Enter
-  e2e_wait_for "Select file to view" || e2e_finish
-  e2e_keys Enter
-  e2e_wait_for "Read me first" || e2e_finish
-}
 gone() { ! kill -0 "$1" 2>/dev/null; }
 
 BEFORE=$(state "$E2E_DIR")
@@ -33,7 +24,7 @@ e2e_start_shell "PATH=$MENU_PATH" "TMPDIR=$TMP"
 for run in "ZIP TERM" "ARJ HUP"; do
   read -r type signal <<<"$run"
   menu_launched "$type"
-  viewing
+  menu_view_readme
   e2e_check "$type $signal: one private directory while viewing" 1 "$(ls -A "$TMP" | wc -l)"
   status=$((128 + $(kill -l "$signal")))
   kill -s "$signal" "$PROGRAM"
@@ -51,7 +42,7 @@ for window in 0 1; do
   E2E_TARGET="e2e:$window.0"
   e2e_tmux select-window -t "e2e:$window"
   menu_launched ZIP
-  viewing
+  menu_view_readme
 done
 e2e_check "two runs: two private directories" 2 "$(ls -A "$TMP" | wc -l)"
 for window in 0 1; do
@@ -90,7 +81,7 @@ e2e_type "cd $(e2e_quote "$RO")"
 e2e_keys Enter
 for type in ZIP ARJ; do
   menu_launched "$type"
-  viewing
+  menu_view_readme
   e2e_keys Escape
   e2e_wait_gone "Read me first" || e2e_finish
   e2e_check "read-only $type: no failure box" "" "$(e2e_screen | grep -o 'Undetermined DOS Error')"
