@@ -329,29 +329,29 @@ TEST_F(DescriptionWorkflowTest, EditLeftWithEscKeepsTheArchiveAndTheExtractedCop
   EndsCleanly();
 }
 
-// A zip first on PATH that refuses its first run and then does the work.
-void FailFirstInsert(const std::string& directory) {
+// Runs `edit` with a zip first on PATH that refuses its first run and then
+// does the work.
+void WithFirstInsertFailing(const std::string& directory, void (*edit)()) {
   const std::string script = "#!/bin/sh\nif [ ! -e '" + directory + "/failed-once' ]; then touch '" + directory +
                              "/failed-once'; echo 'zip I/O error: disk full' >&2; exit 15; fi\n" +
                              "exec /usr/bin/zip \"$@\"\n";
   ASSERT_TRUE(Shell("mkdir -p '" + directory + "'"));
   std::ofstream(directory + "/zip") << script;
   ASSERT_TRUE(Shell("chmod +x '" + directory + "/zip'"));
+  const std::string savedPath = std::getenv("PATH");
+  setenv("PATH", (directory + ":" + savedPath).c_str(), 1);
+  edit();
+  setenv("PATH", savedPath.c_str(), 1);
+  ASSERT_TRUE(Shell("rm -rf '" + directory + "'"));
 }
 
 TEST_F(DescriptionWorkflowTest, AFailedInsertSaysWhyAndTheEditorComesBackWithTheEditedLines) {
   MakeArchive("FILES.ZIP", "Original text\r\n");
-  const std::string bin = dir().path() + "-bin";
-  FailFirstInsert(bin);
-  const std::string savedPath = std::getenv("PATH");
-  setenv("PATH", (bin + ":" + savedPath).c_str(), 1);
   harness().Keys({keys::Enter, keys::End});
   harness().Type(" and more");
   harness().Keys({keys::F10});                           // fails: the box says why
   harness().Keys({keys::F10, keys::Space, keys::Space});  // the same lines again, saved
-  EditArchiveDescription();
-  setenv("PATH", savedPath.c_str(), 1);
-  ASSERT_TRUE(Shell("rm -rf '" + bin + "'"));
+  WithFirstInsertFailing(dir().path() + "-bin", EditArchiveDescription);
   EXPECT_EQ(test::ShownMessages(harness().console()).at(1), "FILE_ID.DIZ not inserted into FILES.ZIP: zip I/O error: disk full");
   EXPECT_EQ(MemberText("FILES.ZIP", "FILE_ID.DIZ"), Field("Original text and more") + kCrLf);
   EXPECT_TRUE(WasShown("FILE_ID.DIZ Updated in FILES.ZIP - Any Key For Menu."));
@@ -361,16 +361,10 @@ TEST_F(DescriptionWorkflowTest, AFailedInsertSaysWhyAndTheEditorComesBackWithThe
 
 TEST_F(DescriptionWorkflowTest, EscAfterAFailedInsertLeavesTheArchiveAndTheExtractedCopy) {
   MakeArchive("FILES.ZIP", "Original text\r\n");
-  const std::string bin = dir().path() + "-bin";
-  FailFirstInsert(bin);
-  const std::string savedPath = std::getenv("PATH");
-  setenv("PATH", (bin + ":" + savedPath).c_str(), 1);
   harness().Keys({keys::Enter, keys::End});
   harness().Type(" and more");
   harness().Keys({keys::F10, keys::Esc});
-  EditArchiveDescription();
-  setenv("PATH", savedPath.c_str(), 1);
-  ASSERT_TRUE(Shell("rm -rf '" + bin + "'"));
+  WithFirstInsertFailing(dir().path() + "-bin", EditArchiveDescription);
   EXPECT_EQ(MemberText("FILES.ZIP", "FILE_ID.DIZ"), "Original text\r\n");
   EXPECT_EQ(TempDir::ReadFile("FILE_ID.DIZ"), "Original text\r\n");
   EXPECT_FALSE(WasShown("Updated in"));
