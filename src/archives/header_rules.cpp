@@ -337,10 +337,17 @@ MemberName MemberNameOf(ArchiveType type, const HeaderWindow& window) {
 void ReadMemberName(ArchiveType type, const HeaderWindow& window, MemberName& name) {
   const NameSpan span = NameSpanOf(type, window);
   name.length = span.unterminated ? -1 : span.length;
-  WindowText(window, span.start, std::clamp(span.length, 0, kMaxDelivered), name.text);
+  const int delivered = std::clamp(span.length, 0, kMaxDelivered);
   WindowText(window, span.start,
              std::clamp<std::int64_t>(span.stored, 0, std::max<std::int64_t>(0, window.size - span.start)),
              name.stored);
+  // A stored name of the delivered length lies wholly inside the window: it
+  // is the delivered name too (most names).
+  if (name.stored.size() == static_cast<std::size_t>(delivered)) {
+    name.text = name.stored;
+  } else {
+    WindowText(window, span.start, delivered, name.text);
+  }
 }
 
 MemberDate MemberDateOf(ArchiveType type, const HeaderWindow& window) {
