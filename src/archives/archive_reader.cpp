@@ -185,16 +185,16 @@ void TakeLayout(ReaderState& reader, std::int64_t offset) {
 // member's, unless the file cut its name: then the last member stays current.
 bool TakeAsCurrent(ReaderState& reader, std::int64_t offset) {
   const ArchiveType type = reader.archive.type;
-  const HeaderLayout last = reader.layout;
-  const std::int64_t lastAt = reader.layoutAt;
   std::swap(reader.archive.header, reader.spare);
   ReadMemberName(type, reader.archive.header, reader.name);
-  TakeLayout(reader, offset);
-  if (!NameCutByEndOfFile(reader.layout.length, reader.archive.header, reader.name)) return true;
+  const HeaderLayout layout = HeaderLayoutOf(type, reader.archive.header, offset);
+  if (!NameCutByEndOfFile(layout.length, reader.archive.header, reader.name)) {
+    reader.layout = layout;
+    reader.layoutAt = offset;
+    return true;
+  }
   std::swap(reader.archive.header, reader.spare);
   ReadMemberName(type, reader.archive.header, reader.name);
-  reader.layout = last;
-  reader.layoutAt = lastAt;
   return false;
 }
 
