@@ -124,6 +124,18 @@ ReadOutcome ReadInto(ReaderState& reader, int handle, std::int64_t offset, int c
   return ReadBytes(handle, buffer);
 }
 
+// ReadInto, with the commonest case of a dense archive answered first and
+// most cheaply: a header wholly inside the run is a view of it.
+ReadOutcome ReadAt(ReaderState& reader, int handle, std::int64_t offset, int count, bool close,
+                   std::string& buffer, std::string_view& bytes) {
+  if (reader.runStart >= 0 && offset >= reader.runStart &&
+      offset + count <= reader.runStart + static_cast<std::int64_t>(reader.run.size())) {
+    bytes = std::string_view(reader.run.data() + (offset - reader.runStart), static_cast<std::size_t>(count));
+    return ReadOutcome{count, 0};
+  }
+  return ReadInto(reader, handle, offset, count, close, buffer, bytes);
+}
+
 // One header read at `offset`: a first read of kHeaderWindowSize bytes, and
 // when the header says it is longer, one more for the rest (for ARJ, whose
 // extended headers tell their sizes one by one, as many as they need), never
@@ -139,7 +151,7 @@ WindowRead ReadWindowAt(ReaderState& reader, int handle, ArchiveType type, std::
   }
   std::string& whole = reader.readBuffer;
   std::string_view bytes;
-  ReadOutcome outcome = ReadInto(reader, handle, offset, kHeaderWindowSize, close, whole, bytes);
+  ReadOutcome outcome = ReadAt(reader, handle, offset, kHeaderWindowSize, close, whole, bytes);
   result.status = outcome.errorCode;
   result.bytesRead = outcome.bytesRead;
   window.Assign(bytes);
