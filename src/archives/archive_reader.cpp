@@ -14,6 +14,8 @@ namespace blurby {
 
 namespace {
 
+constexpr std::int64_t kNoOffset = std::numeric_limits<std::int64_t>::min();
+
 struct ReaderState {
   ArchiveState archive;
   bool open = false;  // whether archive.handle is still ours to use
@@ -24,6 +26,10 @@ struct ReaderState {
   std::string trimmedPattern;
   // The current member's name, taken from archive.header once per member.
   MemberName name;
+  // The current header's length, sizes and next offset, worked out once per
+  // member; `next` holds for a header at layoutAt only.
+  HeaderLayout layout;
+  std::int64_t layoutAt = kNoOffset;
   // Where the next header is read before it becomes the current one: two
   // windows that trade places keep their storage for the whole walk.
   HeaderWindow spare;
@@ -118,6 +124,18 @@ ReadOutcome ReadInto(ReaderState& reader, int handle, std::int64_t offset, int c
   return ReadBytes(handle, buffer);
 }
 
+// ReadInto, with the commonest case of a dense archive answered first and
+// most cheaply: a header wholly inside the run is a view of it.
+ReadOutcome ReadAt(ReaderState& reader, int handle, std::int64_t offset, int count, bool close,
+                   std::string& buffer, std::string_view& bytes) {
+  if (reader.runStart >= 0 && offset >= reader.runStart &&
+      offset + count <= reader.runStart + static_cast<std::int64_t>(reader.run.size())) {
+    bytes = std::string_view(reader.run.data() + (offset - reader.runStart), static_cast<std::size_t>(count));
+    return ReadOutcome{count, 0};
+  }
+  return ReadInto(reader, handle, offset, count, close, buffer, bytes);
+}
+
 // One header read at `offset`: a first read of kHeaderWindowSize bytes, and
 // when the header says it is longer, one more for the rest (for ARJ, whose
 // extended headers tell their sizes one by one, as many as they need), never
@@ -133,7 +151,7 @@ WindowRead ReadWindowAt(ReaderState& reader, int handle, ArchiveType type, std::
   }
   std::string& whole = reader.readBuffer;
   std::string_view bytes;
-  ReadOutcome outcome = ReadInto(reader, handle, offset, kHeaderWindowSize, close, whole, bytes);
+  ReadOutcome outcome = ReadAt(reader, handle, offset, kHeaderWindowSize, close, whole, bytes);
   result.status = outcome.errorCode;
   result.bytesRead = outcome.bytesRead;
   window.Assign(bytes);
@@ -161,21 +179,32 @@ WindowRead ReadWindowAt(ReaderState& reader, int handle, ArchiveType type, std::
 // The file ended inside this header or its name: the space fill would stand
 // in for the name, so the header is taken for a bad one and the walk ends there
 // (a cut end marker or deleted entry would otherwise be listed as a member).
-bool NameCutByEndOfFile(ArchiveType type, const HeaderWindow& window, const MemberName& name) {
+bool NameCutByEndOfFile(std::int64_t headerLength, const HeaderWindow& window, const MemberName& name) {
   // The same holds for any part of the header: a size or type read from the
   // fill would send the walk anywhere.
-  if (window.size < HeaderLength(type, window)) return true;
+  if (window.size < headerLength) return true;
   const int wanted = name.length < 0 ? kPatternWidth : name.length;
   return static_cast<int>(name.stored.size()) < wanted;
 }
 
-// The header just read (in the spare window) becomes the current member's,
-// unless the file cut its name: then the last member stays current.
-bool TakeAsCurrent(ReaderState& reader) {
+// The current header's layout, for a header at `offset`.
+void TakeLayout(ReaderState& reader, std::int64_t offset) {
+  reader.layout = HeaderLayoutOf(reader.archive.type, reader.archive.header, offset);
+  reader.layoutAt = offset;
+}
+
+// The header just read at `offset` (in the spare window) becomes the current
+// member's, unless the file cut its name: then the last member stays current.
+bool TakeAsCurrent(ReaderState& reader, std::int64_t offset) {
   const ArchiveType type = reader.archive.type;
   std::swap(reader.archive.header, reader.spare);
   ReadMemberName(type, reader.archive.header, reader.name);
-  if (!NameCutByEndOfFile(type, reader.archive.header, reader.name)) return true;
+  const HeaderLayout layout = HeaderLayoutOf(type, reader.archive.header, offset);
+  if (!NameCutByEndOfFile(layout.length, reader.archive.header, reader.name)) {
+    reader.layout = layout;
+    reader.layoutAt = offset;
+    return true;
+  }
   std::swap(reader.archive.header, reader.spare);
   ReadMemberName(type, reader.archive.header, reader.name);
   return false;
@@ -206,14 +235,15 @@ const ZipDirectory& LoadedZipDirectory(ReaderState& reader) {
 // central directory record.
 void TakeDirectorySizes(ReaderState& reader, std::int64_t offset) {
   reader.directorySizes.reset();
-  if (reader.archive.type != ArchiveType::Zip || !ZipLocalSizesUnknown(reader.archive.header)) return;
+  if (reader.archive.type != ArchiveType::Zip || !reader.layout.zipSizesUnknown) return;
   const ZipDirectoryMember* member = ZipMemberAt(LoadedZipDirectory(reader), offset);
   if (member != nullptr) reader.directorySizes = MemberSizes{member->original, member->packed};
 }
 
 std::int64_t NextOffset(ReaderState& reader, std::int64_t current) {
   if (reader.directorySizes) return ZipHeaderAfter(*reader.zipDirectory, current);
-  return NextHeaderOffset(reader.archive.type, reader.archive.header, current);
+  if (reader.layoutAt != current) TakeLayout(reader, current);
+  return reader.layout.next;
 }
 
 void StopAt(WalkEnd end, std::int64_t offset) { Reader().stop = WalkStop{end, offset}; }
@@ -233,6 +263,9 @@ void SetArchiveState(const ArchiveState& state) {
   Reader().trimmedPattern = TrimmedPattern(current.pattern);
   current.header = state.header;
   ReadMemberName(current.type, current.header, Reader().name);
+  // Where the header lies is known at the next step, which works out `next`.
+  Reader().layout = HeaderLayoutOf(current.type, current.header, 0);
+  Reader().layoutAt = kNoOffset;
 }
 
 const ArchiveState& GetArchiveState() { return Reader().archive; }
@@ -299,12 +332,14 @@ int FindFirstMember(std::string_view archiveName, std::string_view pattern) {
     }
   }
 
-  if (status == kStatusFound && NameCutByEndOfFile(type, window, MemberNameOf(type, window)))
+  if (status == kStatusFound &&
+      NameCutByEndOfFile(HeaderLength(type, window), window, MemberNameOf(type, window)))
     status = kStatusNoMember;
   if (status == kStatusFound) {
     StopAt(WalkEnd::Walking, 0);
     SetArchiveState(ArchiveState{handle, type, searchPattern, window});
     SeekTo(handle, current + 1);
+    TakeLayout(reader, current);
     TakeDirectorySizes(reader, current);
     if (!CurrentMemberMatches(searchPattern)) FindNextMember(status);
   } else {
@@ -347,7 +382,7 @@ void FindNextMember(int& status) {
     } else if (!PassesEndOfDirectoryCheck(type, window)) {
       status = kStatusNoMember;
       StopAt(EndOfWindow(type, window), next);
-    } else if (!TakeAsCurrent(reader)) {
+    } else if (!TakeAsCurrent(reader, next)) {
       status = kStatusNoMember;
       StopAt(WalkEnd::Damaged, next);
     }
@@ -377,7 +412,7 @@ MemberDate GetMemberDate() {
 MemberSizes GetMemberSizes() {
   const ReaderState& reader = Reader();
   if (reader.directorySizes) return *reader.directorySizes;
-  return MemberSizesOf(reader.archive.type, reader.archive.header);
+  return reader.layout.sizes;
 }
 
 }  // namespace blurby

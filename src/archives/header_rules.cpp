@@ -45,6 +45,10 @@ int FindNul(const HeaderWindow& window, std::int64_t start, int span) {
   return -1;
 }
 
+std::int64_t Plus(std::int64_t current, std::int64_t header, std::uint64_t data) {
+  return current + header + static_cast<std::int64_t>(data);
+}
+
 MemberDate DateOfUnixTime(std::uint32_t seconds) {
   platform::CalendarDate date = platform::LocalDateOf(static_cast<std::int64_t>(seconds));
   return MemberDate{date.month, date.day, date.year};
@@ -160,6 +164,17 @@ MemberSizes ZipSizes(const HeaderWindow& w) {
   return sizes;
 }
 
+// Everything the walk asks of a local header, each field read once.
+HeaderLayout ZipLayout(const HeaderWindow& w, std::int64_t current) {
+  HeaderLayout layout;
+  layout.length = ZipHeaderLength(w);
+  layout.sizes = ZipSizes(w);
+  layout.next = Plus(current, layout.length, layout.sizes.packed);
+  layout.zipSizesUnknown = (w.Word(kZipFlags) & kZipSizesAfterData) != 0 ||
+                           layout.sizes.packed == kZip64Marker || layout.sizes.original == kZip64Marker;
+  return layout;
+}
+
 // --- ZOO ------------------------------------------------------------------
 // Its fields: the kZoo... table of archives/header_fields.h.
 
@@ -219,10 +234,6 @@ NameSpan ArjName(const HeaderWindow& w) {
 MemberDate ArjDate(const HeaderWindow& w) {
   if (w.Byte(kArjHost) == kArjUnixHost) return DateOfUnixTime(w.UnsignedLong(kArjTime));
   return DecodeDateWord(w.Word(kArjDate));
-}
-
-std::int64_t Plus(std::int64_t current, std::int64_t header, std::uint64_t data) {
-  return current + header + static_cast<std::int64_t>(data);
 }
 
 }  // namespace
@@ -287,7 +298,7 @@ std::int64_t NextHeaderOffset(ArchiveType type, const HeaderWindow& window, std:
       return Plus(current, ArcHeaderLength(window), window.UnsignedLong(kArcPacked));
     case ArchiveType::Lzh:
       return Plus(current, LzhHeaderLength(window), window.UnsignedLong(kLzhPacked));
-    case ArchiveType::Zip: return Plus(current, ZipHeaderLength(window), ZipSizes(window).packed);
+    case ArchiveType::Zip: return ZipLayout(window, current).next;
     case ArchiveType::Zoo: return window.UnsignedLong(kZooNext);
     case ArchiveType::Arj: return ArjNext(window, current);
     case ArchiveType::None: break;
@@ -299,11 +310,7 @@ std::int64_t ZooFirstEntryOffset(const HeaderWindow& archiveHeader) {
   return archiveHeader.UnsignedLong(kZooFirstEntry);
 }
 
-bool ZipLocalSizesUnknown(const HeaderWindow& window) {
-  if ((window.Word(kZipFlags) & kZipSizesAfterData) != 0) return true;
-  const MemberSizes sizes = ZipSizes(window);
-  return sizes.packed == kZip64Marker || sizes.original == kZip64Marker;
-}
+bool ZipLocalSizesUnknown(const HeaderWindow& window) { return ZipLayout(window, 0).zipSizesUnknown; }
 
 namespace {
 
@@ -330,10 +337,17 @@ MemberName MemberNameOf(ArchiveType type, const HeaderWindow& window) {
 void ReadMemberName(ArchiveType type, const HeaderWindow& window, MemberName& name) {
   const NameSpan span = NameSpanOf(type, window);
   name.length = span.unterminated ? -1 : span.length;
-  WindowText(window, span.start, std::clamp(span.length, 0, kMaxDelivered), name.text);
+  const int delivered = std::clamp(span.length, 0, kMaxDelivered);
   WindowText(window, span.start,
              std::clamp<std::int64_t>(span.stored, 0, std::max<std::int64_t>(0, window.size - span.start)),
              name.stored);
+  // A stored name of the delivered length lies wholly inside the window: it
+  // is the delivered name too (most names).
+  if (name.stored.size() == static_cast<std::size_t>(delivered)) {
+    name.text = name.stored;
+  } else {
+    WindowText(window, span.start, delivered, name.text);
+  }
 }
 
 MemberDate MemberDateOf(ArchiveType type, const HeaderWindow& window) {
@@ -361,6 +375,12 @@ MemberSizes MemberSizesOf(ArchiveType type, const HeaderWindow& window) {
     case ArchiveType::None: break;
   }
   return MemberSizes{};
+}
+
+HeaderLayout HeaderLayoutOf(ArchiveType type, const HeaderWindow& window, std::int64_t current) {
+  if (type == ArchiveType::Zip) return ZipLayout(window, current);
+  return HeaderLayout{HeaderLength(type, window), NextHeaderOffset(type, window, current),
+                      MemberSizesOf(type, window), false};
 }
 
 }  // namespace blurby

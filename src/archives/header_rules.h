@@ -59,4 +59,15 @@ struct MemberSizes {
 };
 MemberSizes MemberSizesOf(ArchiveType type, const HeaderWindow& window);
 
+// What a walk asks of one header, worked out together: each of HeaderLength,
+// NextHeaderOffset and MemberSizesOf as they give it, and for ZIP whether the
+// local header lacks the sizes (ZipLocalSizesUnknown; false for the others).
+struct HeaderLayout {
+  std::int64_t length = 0;
+  std::int64_t next = 0;
+  MemberSizes sizes;
+  bool zipSizesUnknown = false;
+};
+HeaderLayout HeaderLayoutOf(ArchiveType type, const HeaderWindow& window, std::int64_t current);
+
 }  // namespace blurby

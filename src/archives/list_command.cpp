@@ -75,9 +75,13 @@ char* PutPlainNameField(std::string_view name, char* out) {
   if (name.size() > kNameWidth) return nullptr;
   // 32 to 126 in one comparison: the bytes below 32 wrap round to 224 and up.
   const auto printable = [](char c) { return static_cast<unsigned char>(c - 32) < 95; };
-  if (!std::all_of(name.begin(), name.end(), printable)) return nullptr;
   std::memset(out, ' ', kNameWidth);
-  std::memcpy(out, name.data(), name.size());
+  // Checked and copied in one pass; what a name that fails left in `out` is
+  // written over.
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    if (!printable(name[i])) return nullptr;
+    out[i] = name[i];
+  }
   return out + kNameWidth;
 }
 

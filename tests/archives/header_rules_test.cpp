@@ -104,6 +104,39 @@ TEST(HeaderRules, StepToTheNextHeader) {
   }
 }
 
+// The walk asks a header's length, next offset, sizes and whether a ZIP
+// header lacks its sizes all at once: each answer is the one its own rule
+// gives.
+TEST(HeaderRules, OneLayoutAgreesWithEachRule) {
+  const StepCase cases[] = {
+      {"ARC", ArchiveType::ArcPak, Arc(2, 1000), 7, 7 + 29 + 1000},
+      {"ARC short header", ArchiveType::ArcPak, Arc(1, 1000), 7, 7 + 25 + 1000},
+      {"LZH level 0", ArchiveType::Lzh, Lzh(30, 500), 0, 532},
+      {"LZH level 2", ArchiveType::Lzh, Lzh(0, 500).Word(0, 0x0140).Byte(20, 2), 0, 0x0140 + 500},
+      {"ZIP", ArchiveType::Zip, Zip(8, 0, 100).Long(22, 300), 50, 50 + 38 + 100},
+      {"ZIP, sizes after the data", ArchiveType::Zip, Zip(8, 0, 0).Word(6, 0x0008), 50, 50 + 38},
+      {"ZIP64 packed size in the extra block", ArchiveType::Zip,
+       Zip(1, 20, 0xFFFFFFFFu).Long(22, 0xFFFFFFFFu).Word(31, 1).Word(33, 16).Long(35, 70).Long(43, 60),
+       0, 30 + 1 + 20 + 60},
+      {"ZIP64 marker without its block", ArchiveType::Zip, Zip(1, 0, 0xFFFFFFFFu), 0,
+       31 + 0xFFFFFFFFll},
+      {"ARJ main header", ArchiveType::Arj, Arj(40, 2, 0x6B29D251), 0, 50},
+      {"ARJ member", ArchiveType::Arj, Arj(46, 0, 7).Long(20, 9), 52, 52 + 46 + 10 + 7},
+      {"ZOO", ArchiveType::Zoo, WindowBytes().Long(6, 4242).Long(20, 5).Long(24, 3), 100, 4242},
+  };
+  for (const StepCase& c : cases) {
+    const HeaderWindow window = c.header.Window();
+    const HeaderLayout layout = HeaderLayoutOf(c.type, window, c.current);
+    EXPECT_EQ(layout.next, c.next) << c.what;
+    EXPECT_EQ(layout.length, HeaderLength(c.type, window)) << c.what;
+    EXPECT_EQ(layout.next, NextHeaderOffset(c.type, window, c.current)) << c.what;
+    EXPECT_EQ(layout.sizes.original, MemberSizesOf(c.type, window).original) << c.what;
+    EXPECT_EQ(layout.sizes.packed, MemberSizesOf(c.type, window).packed) << c.what;
+    EXPECT_EQ(layout.zipSizesUnknown, c.type == ArchiveType::Zip && ZipLocalSizesUnknown(window))
+        << c.what;
+  }
+}
+
 // How long the whole header is, as far as the window shows it: the reader
 // reads on until its window holds that much.
 TEST(HeaderRules, WholeHeaderLength) {
