@@ -185,6 +185,23 @@ ResolvedName ResolveFileName(std::string_view rawName) {
   return result;
 }
 
+namespace {
+
+// Puts an open regular file into the table at `slot`; the program's handle for it.
+int RecordHandle(std::size_t slot, int fd, const struct stat& st, int access, int share) {
+  OpenFileEntry entry;
+  entry.fd = fd;
+  entry.access = access;
+  entry.share = share;
+  entry.device = st.st_dev;
+  entry.inode = st.st_ino;
+  HandleTable()[slot] = std::move(entry);
+  return kFirstFileHandle + static_cast<int>(slot);
+}
+
+}  // namespace
+
+
 OpenResult OpenFileHandle(std::string_view name, int access, int share) {
   OpenResult result;
   if (access < 0 || access > 2 || share < 0 || share > 4) {
@@ -233,14 +250,7 @@ OpenResult OpenFileHandle(std::string_view name, int access, int share) {
     result.error = dos::kSharingViolation;
     return result;
   }
-  OpenFileEntry entry;
-  entry.fd = fd;
-  entry.access = access;
-  entry.share = share;
-  entry.device = st.st_dev;
-  entry.inode = st.st_ino;
-  HandleTable()[*slot] = std::move(entry);
-  result.handle = kFirstFileHandle + static_cast<int>(*slot);
+  result.handle = RecordHandle(*slot, fd, st, access, share);
   return result;
 }
 
@@ -253,12 +263,7 @@ OpenResult AdoptFileHandle(int fd) {
     result.error = slot ? dos::kAccessDenied : dos::kTooManyOpenFiles;
     return result;
   }
-  OpenFileEntry entry;
-  entry.fd = fd;
-  entry.device = st.st_dev;
-  entry.inode = st.st_ino;
-  HandleTable()[*slot] = std::move(entry);
-  result.handle = kFirstFileHandle + static_cast<int>(*slot);
+  result.handle = RecordHandle(*slot, fd, st, 0, 0);
   return result;
 }
 
