@@ -26,6 +26,7 @@ ArchiveEntry CurrentEntry() {
   entry.FileDate.resize(kEntryDateWidth, ' ');
 
   entry.FileSize = GetMemberSizes().original;
+  entry.Crc = GetMemberCrc();
   return entry;
 }
 

@@ -15,6 +15,7 @@ struct ArchiveEntry {
   // The whole stored name as far as its header shows it: the name a caller
   // hands to an archiver, where the list shows only FileName.
   std::string StoredName;
+  std::uint32_t Crc = 0;  // CRC-32 of the data (ZIP, ARJ); 0 for the others
 };
 
 }  // namespace blurby

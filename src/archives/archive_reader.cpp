@@ -36,8 +36,9 @@ struct ReaderState {
   // ZIP: the central directory, read at most once per walk and only when a
   // member's local header lacks its sizes or the members start further in.
   std::optional<ZipDirectory> zipDirectory;
-  // The current member's sizes from its central directory record.
+  // The current member's sizes and CRC from its central directory record.
   std::optional<MemberSizes> directorySizes;
+  std::uint32_t directoryCrc = 0;
   // A run of the file read at once, for headers that stand close together.
   std::string run;
   std::int64_t runStart = -1;  // -1: none
@@ -237,7 +238,10 @@ void TakeDirectorySizes(ReaderState& reader, std::int64_t offset) {
   reader.directorySizes.reset();
   if (reader.archive.type != ArchiveType::Zip || !reader.layout.zipSizesUnknown) return;
   const ZipDirectoryMember* member = ZipMemberAt(LoadedZipDirectory(reader), offset);
-  if (member != nullptr) reader.directorySizes = MemberSizes{member->original, member->packed};
+  if (member != nullptr) {
+    reader.directorySizes = MemberSizes{member->original, member->packed};
+    reader.directoryCrc = member->crc;
+  }
 }
 
 std::int64_t NextOffset(ReaderState& reader, std::int64_t current) {
@@ -413,6 +417,12 @@ MemberSizes GetMemberSizes() {
   const ReaderState& reader = Reader();
   if (reader.directorySizes) return *reader.directorySizes;
   return reader.layout.sizes;
+}
+
+std::uint32_t GetMemberCrc() {
+  const ReaderState& reader = Reader();
+  if (reader.directorySizes) return reader.directoryCrc;
+  return MemberCrcOf(reader.archive.type, reader.archive.header);
 }
 
 }  // namespace blurby

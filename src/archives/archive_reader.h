@@ -61,5 +61,7 @@ WalkStop LastWalkStop();
 const MemberName& GetMemberName();
 MemberDate GetMemberDate();
 MemberSizes GetMemberSizes();
+// The CRC-32 of the current member's data (ZIP, ARJ; see MemberCrcOf).
+std::uint32_t GetMemberCrc();
 
 }  // namespace blurby

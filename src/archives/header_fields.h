@@ -74,6 +74,7 @@ inline constexpr HeaderField kArjTime{"time and date", 12, 4, "DOS time and date
 inline constexpr HeaderField kArjDate{"date", 14, 2, "DOS date"};
 inline constexpr HeaderField kArjPacked{"packed size", 16, 4, "bytes of data (the main header: a time)"};
 inline constexpr HeaderField kArjSize{"size", 20, 4, "original size"};
+inline constexpr HeaderField kArjCrc{"CRC", 24, 4, "CRC-32 of the original file"};
 
 // The values the rules compare those fields with, and the sizes they step by.
 // ARC and PAK.

@@ -377,6 +377,18 @@ MemberSizes MemberSizesOf(ArchiveType type, const HeaderWindow& window) {
   return MemberSizes{};
 }
 
+std::uint32_t MemberCrcOf(ArchiveType type, const HeaderWindow& window) {
+  switch (type) {
+    case ArchiveType::Zip: return window.UnsignedLong(kZipCrc);
+    case ArchiveType::Arj: return window.UnsignedLong(kArjCrc);
+    case ArchiveType::ArcPak:
+    case ArchiveType::Lzh:
+    case ArchiveType::Zoo:
+    case ArchiveType::None: break;
+  }
+  return 0;
+}
+
 HeaderLayout HeaderLayoutOf(ArchiveType type, const HeaderWindow& window, std::int64_t current) {
   if (type == ArchiveType::Zip) return ZipLayout(window, current);
   return HeaderLayout{HeaderLength(type, window), NextHeaderOffset(type, window, current),

@@ -58,6 +58,10 @@ struct MemberSizes {
   std::uint64_t packed = 0;
 };
 MemberSizes MemberSizesOf(ArchiveType type, const HeaderWindow& window);
+// The CRC-32 of the member's data as its header gives it (ZIP, ARJ); 0 for the
+// formats whose headers carry only a 16-bit check, and for a ZIP member whose
+// CRC follows its data (the central directory has it).
+std::uint32_t MemberCrcOf(ArchiveType type, const HeaderWindow& window);
 
 // What a walk asks of one header, worked out together: each of HeaderLength,
 // NextHeaderOffset and MemberSizesOf as they give it, and for ZIP whether the

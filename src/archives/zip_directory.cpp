@@ -43,7 +43,7 @@ constexpr std::size_t kZip64Entries = 32, kZip64DirectorySize = 40, kZip64Direct
 // name length 28/2, extra length 30/2, comment length 32/2, local header
 // offset 42/4; 46 bytes, then name, extra field and comment.
 constexpr std::size_t kRecordLength = 46;
-constexpr std::size_t kRecordPacked = 20, kRecordSize = 24, kRecordNameLength = 28,
+constexpr std::size_t kRecordCrc = 16, kRecordPacked = 20, kRecordSize = 24, kRecordNameLength = 28,
                       kRecordExtraLength = 30, kRecordCommentLength = 32, kRecordLocalOffset = 42;
 constexpr std::uint32_t kZip64Marker = 0xFFFFFFFFu;
 constexpr std::uint16_t kZip64ExtraId = 0x0001;
@@ -150,7 +150,8 @@ std::size_t ParseZipDirectory(std::string_view bytes, std::int64_t leading,
     const std::uint32_t packed = Le32(bytes, at + kRecordPacked);
     const std::uint32_t original = Le32(bytes, at + kRecordSize);
     const std::uint32_t offset = Le32(bytes, at + kRecordLocalOffset);
-    ZipDirectoryMember member{static_cast<std::int64_t>(offset), packed, original};
+    ZipDirectoryMember member{static_cast<std::int64_t>(offset), packed, original,
+                              Le32(bytes, at + kRecordCrc)};
     if (packed == kZip64Marker || original == kZip64Marker || offset == kZip64Marker) {
       ApplyZip64Extra(bytes.substr(at + kRecordLength + nameLength, extraLength), member,
                       original == kZip64Marker, packed == kZip64Marker, offset == kZip64Marker);

@@ -31,6 +31,7 @@ struct ZipDirectoryMember {
   std::int64_t localHeader = 0;  // file offset, leading bytes included
   std::uint64_t packed = 0;
   std::uint64_t original = 0;
+  std::uint32_t crc = 0;
 };
 
 // Parses central directory records from the start of `bytes`; `leading` is

@@ -1,4 +1,5 @@
 #include "archives/archive_bytes.h"
+#include "services/crc32.h"
 
 namespace blurby::test {
 
@@ -24,15 +25,6 @@ std::uint16_t Crc16(std::string_view data) {
 }
 
 namespace {
-
-std::uint32_t Crc32(std::string_view data) {
-  std::uint32_t crc = 0xFFFFFFFFu;
-  for (char c : data) {
-    crc ^= static_cast<std::uint8_t>(c);
-    for (int bit = 0; bit < 8; ++bit) crc = (crc & 1) != 0 ? (crc >> 1) ^ 0xEDB88320u : crc >> 1;
-  }
-  return ~crc;
-}
 
 std::uint32_t Size(const std::string& text) { return static_cast<std::uint32_t>(text.size()); }
 

@@ -9,6 +9,7 @@
 
 #include "archives/archive_entries.h"
 #include "archives/entry_format.h"
+#include "services/crc32.h"
 #include "support/temp_dir.h"
 
 namespace blurby {
@@ -158,6 +159,33 @@ TEST_F(RealArchiversTest, ZipsOfTodaysToolsListEveryMember) {
     if (HaveTool("python3")) {
       EXPECT_EQ(PythonLines("T.ZIP"), kAllThree) << "the second reader";
     }
+  }
+}
+
+// Each member's CRC-32 as the archiver stored it, also where it follows the
+// data (a piped zip: the central directory has it).
+TEST_F(RealArchiversTest, MembersCarryTheCrcOfTheirData) {
+  const std::string files = " a.txt DOCS/README.TXT big.bin";
+  const ZipCase cases[] = {
+      {"zip", "zip", "zip -q T.ZIP" + files},
+      {"zip through a pipe", "zip", "zip -q -" + files + " | cat > T.ZIP"},
+      {"python force_zip64 through a pipe", "python3", PythonZip64("-")},
+      {"arj", "arj", "arj a -y T.ARJ" + files},
+  };
+  const std::vector<std::uint32_t> expected = {Crc32(TempDir::ReadFile("a.txt")),
+                                               Crc32(TempDir::ReadFile("DOCS/README.TXT")),
+                                               Crc32(TempDir::ReadFile("big.bin"))};
+  EXPECT_EQ(expected[0], 0x363A3020u) << "CRC-32 of \"hello\\n\"";
+  for (const ZipCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (!HaveTool(c.tool)) continue;
+    std::remove("T.ZIP");
+    std::remove("T.ARJ");
+    ASSERT_EQ(Shell(c.command), 0);
+    const ArchiveListing listing = ListArchiveEntries(c.command.find("T.ARJ") != std::string::npos ? "T.ARJ" : "T.ZIP");
+    std::vector<std::uint32_t> crcs;
+    for (const ArchiveEntry& entry : listing.entries) crcs.push_back(entry.Crc);
+    EXPECT_EQ(crcs, expected);
   }
 }
 
