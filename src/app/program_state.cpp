@@ -1,6 +1,6 @@
 #include "app/program_state.h"
 
-#include "archives/archive_reader.h"
+#include "shell/program_reader.h"
 #include "platform/dos_files.h"
 #include "platform/signal_cleanup.h"
 #include "platform/video.h"

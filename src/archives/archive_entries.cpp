@@ -3,78 +3,60 @@
 #include <algorithm>
 #include <string>
 
-#include "archives/archive_reader.h"
 #include "archives/format_date.h"
 #include "services/name_field.h"
-#include "shell/message_box.h"
 
 namespace blurby {
 
-namespace {
-
-ArchiveEntry CurrentEntry() {
+ArchiveEntry CurrentEntry(const ArchiveReader& reader) {
   ArchiveEntry entry;
-  const MemberName& name = GetMemberName();
+  const MemberName& name = reader.Name();
   // The list's 12-character field of the name.
   entry.FileName = NameField(name.stored.empty() ? name.text : name.stored,
                              static_cast<std::size_t>(kEntryNameWidth));
   entry.StoredName = name.stored;
 
-  MemberDate date = GetMemberDate();
+  MemberDate date = reader.Date();
   entry.FileDate = kDateTemplate;
   FormatDate(date.month, date.day, date.year, entry.FileDate);
   entry.FileDate.resize(kEntryDateWidth, ' ');
 
-  entry.FileSize = GetMemberSizes().original;
-  entry.Crc = GetMemberCrc();
+  entry.FileSize = reader.Sizes().original;
+  entry.Crc = reader.Crc();
   return entry;
 }
 
-}  // namespace
-
-void ShowUnableToOpenArchive(std::string_view /*archiveName*/) {
-  MessageBox(1, kUnableToOpenArchive, 3, kMessageAttr);
+std::optional<int> CountEntries(ArchiveReader& reader, std::string_view archiveName) {
+  int status = reader.FindFirst(archiveName, kAllMembers);
+  if (status != kStatusFound) return std::nullopt;
+  int count = 0;
+  while (status == kStatusFound && count < kMaxArchiveEntries) {
+    ++count;
+    reader.FindNext(status);
+  }
+  reader.Close();
+  return count;
 }
 
-EntryCount CountArchiveEntries(std::string_view archiveName,
-                               const UnreadableArchiveReport& report) {
-  int status = FindFirstMember(archiveName, kAllMembers);
-  if (status != kStatusFound) {
-    if (report) report(archiveName);
-    return EntryCount{0, -1};
-  }
-  EntryCount result;
-  int walk = kStatusFound;
-  while (walk == kStatusFound && result.count < kMaxArchiveEntries) {
-    ++result.count;
-    FindNextMember(walk);
-  }
-  CloseArchive();
-  return result;
-}
-
-std::vector<ArchiveEntry> ReadArchiveEntries(std::string_view archiveName, int count,
-                                             const UnreadableArchiveReport& report) {
+std::optional<std::vector<ArchiveEntry>> ReadEntries(ArchiveReader& reader, std::string_view archiveName,
+                                                     int count) {
+  int status = reader.FindFirst(archiveName, kAllMembers);
+  if (status != kStatusFound) return std::nullopt;
   std::vector<ArchiveEntry> entries;
-  int status = FindFirstMember(archiveName, kAllMembers);
-  if (status != kStatusFound) {
-    if (report) report(archiveName);
-    return entries;
-  }
   entries.reserve(static_cast<std::size_t>(std::clamp(count, 0, kMaxArchiveEntries)));
   // Stop where this walk ends: should the archive have changed since it was
   // counted, the table holds what is there rather than repeats of the last.
   while (status == kStatusFound && static_cast<int>(entries.size()) < count) {
-    entries.push_back(CurrentEntry());
-    FindNextMember(status);
+    entries.push_back(CurrentEntry(reader));
+    reader.FindNext(status);
   }
-  CloseArchive();
+  reader.Close();
   return entries;
 }
 
-WalkResult FinishWalk(WalkResult result, bool stopped) {
-  CloseArchive();
-  const WalkStop stop = LastWalkStop();
+WalkResult FinishWalk(ArchiveReader& reader, WalkResult result, bool stopped) {
+  reader.Close();
+  const WalkStop stop = reader.Stop();
   if (stopped) {
     result.end = ListingEnd::Stopped;
   } else if (stop.end == WalkEnd::Damaged) {
@@ -88,13 +70,13 @@ WalkResult FinishWalk(WalkResult result, bool stopped) {
   return result;
 }
 
-WalkResult WalkArchiveEntries(std::string_view archiveName, const EntryVisitor& visit) {
-  return WalkArchiveMembers(archiveName, [&] { return visit(CurrentEntry()); });
+WalkResult WalkArchiveEntries(ArchiveReader& reader, std::string_view archiveName, const EntryVisitor& visit) {
+  return WalkArchiveMembers(reader, archiveName, [&] { return visit(CurrentEntry(reader)); });
 }
 
-ArchiveListing ListArchiveEntries(std::string_view archiveName) {
+ArchiveListing ListArchiveEntries(ArchiveReader& reader, std::string_view archiveName) {
   ArchiveListing listing;
-  listing.result = WalkArchiveEntries(archiveName, [&](const ArchiveEntry& entry) {
+  listing.result = WalkArchiveEntries(reader, archiveName, [&](const ArchiveEntry& entry) {
     listing.entries.push_back(entry);
     return true;
   });

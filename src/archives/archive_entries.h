@@ -1,10 +1,11 @@
 #pragma once
-// The walks that build an archive's entry table: for the interactive list one
-// to count the members that have a name and one to fill a table of that size;
-// for everyone else one walk over every member, however many.
+// Walks of an archive with a caller's reader, member by member or as entries
+// of the contents list: quiet, whatever the archive holds (the rooms above
+// say what an unreadable archive means to their user).
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -21,24 +22,16 @@ inline constexpr const char* kUnableToOpenArchive = "Unable to open archive ";
 // The pattern of a walk over every member.
 inline constexpr const char* kAllMembers = "*.*";
 
-// Told, once, that an archive could not be read. The interactive program shows
-// a timed message box; the batch listing writes to standard error.
-using UnreadableArchiveReport = std::function<void(std::string_view archiveName)>;
-// "Unable to open archive " for 3 seconds in white on red.
-void ShowUnableToOpenArchive(std::string_view archiveName);
+// The reader's current member as the contents list holds it.
+ArchiveEntry CurrentEntry(const ArchiveReader& reader);
 
-struct EntryCount {
-  int count = 0;   // members with a name, at least 1 on success
-  int status = 0;  // 0, or -1 when the archive could not be read
-};
-EntryCount CountArchiveEntries(std::string_view archiveName,
-                               const UnreadableArchiveReport& report = ShowUnableToOpenArchive);
-
-// Walks the archive again and returns one entry per named member, in header
-// order, at most `count` of them. Empty when the archive could not be read.
-std::vector<ArchiveEntry> ReadArchiveEntries(
-    std::string_view archiveName, int count,
-    const UnreadableArchiveReport& report = ShowUnableToOpenArchive);
+// The named members, at most kMaxArchiveEntries; nothing when the archive
+// could not be read.
+std::optional<int> CountEntries(ArchiveReader& reader, std::string_view archiveName);
+// A second walk: one entry per named member, in header order, at most `count`
+// of them; nothing when the archive could not be read.
+std::optional<std::vector<ArchiveEntry>> ReadEntries(ArchiveReader& reader, std::string_view archiveName,
+                                                     int count);
 
 // How a walk over every member ended.
 enum class ListingEnd {
@@ -52,21 +45,21 @@ struct WalkResult {
   std::size_t members = 0;     // members visited
   std::int64_t damagedAt = 0;  // Damaged: offset of the header where the walk stopped
 };
-// Closes the archive of a walk that visited `result.members` and tells how
-// the walk ended.
-WalkResult FinishWalk(WalkResult result, bool stopped);
+// Closes the reader's archive after a walk that visited `result.members` and
+// tells how the walk ended.
+WalkResult FinishWalk(ArchiveReader& reader, WalkResult result, bool stopped);
 // Called for each named member in header order; returns false to stop.
 using EntryVisitor = std::function<bool(const ArchiveEntry&)>;
-// One walk over every named member, without any message.
-WalkResult WalkArchiveEntries(std::string_view archiveName, const EntryVisitor& visit);
+// One walk over every named member.
+WalkResult WalkArchiveEntries(ArchiveReader& reader, std::string_view archiveName, const EntryVisitor& visit);
 
 // The same walk for a caller that reads each member from the reader itself
-// (GetMemberName, GetMemberDate, GetMemberSizes) rather than as an entry:
-// `visit()` is called at each named member and returns false to stop.
+// (Name, Date, Sizes) rather than as an entry: `visit()` is called at each
+// named member and returns false to stop.
 template <typename Visit>
-WalkResult WalkArchiveMembers(std::string_view archiveName, Visit&& visit) {
+WalkResult WalkArchiveMembers(ArchiveReader& reader, std::string_view archiveName, Visit&& visit) {
   WalkResult result;
-  int status = FindFirstMember(archiveName, kAllMembers);
+  int status = reader.FindFirst(archiveName, kAllMembers);
   bool stopped = false;
   while (status == kStatusFound) {
     ++result.members;
@@ -74,18 +67,18 @@ WalkResult WalkArchiveMembers(std::string_view archiveName, Visit&& visit) {
       stopped = true;
       break;
     }
-    FindNextMember(status);
+    reader.FindNext(status);
   }
-  return FinishWalk(result, stopped);
+  return FinishWalk(reader, result, stopped);
 }
 
 // Every named member (whole stored names, sizes, dates) and how the walk
-// ended, without any message: for callers that must see the whole directory,
-// such as a check that an archiver's work is there.
+// ended: for callers that must see the whole directory, such as a check that
+// an archiver's work is there.
 struct ArchiveListing {
   WalkResult result;
   std::vector<ArchiveEntry> entries;
 };
-ArchiveListing ListArchiveEntries(std::string_view archiveName);
+ArchiveListing ListArchiveEntries(ArchiveReader& reader, std::string_view archiveName);
 
 }  // namespace blurby

@@ -31,7 +31,8 @@ std::vector<std::tuple<std::string, std::uint64_t, std::string>> Others(const st
 }  // namespace
 
 std::optional<std::vector<ArchiveEntry>> ReadAllMembers(std::string_view path) {
-  ArchiveListing listing = ListArchiveEntries(path);
+  ArchiveReader reader;
+  ArchiveListing listing = ListArchiveEntries(reader, path);
   // A damaged directory cannot confirm anything.
   if (listing.result.end != ListingEnd::Complete) return std::nullopt;
   return std::move(listing.entries);

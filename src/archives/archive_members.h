@@ -1,6 +1,6 @@
 #pragma once
-// Every member of an archive, read quietly (no box), for checking what an
-// archiver really did.
+// Every member of an archive, read quietly with a reader of its own, for
+// checking what an archiver really did.
 #include <optional>
 #include <string_view>
 #include <vector>

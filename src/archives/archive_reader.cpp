@@ -2,52 +2,15 @@
 
 #include <algorithm>
 #include <limits>
-#include <optional>
 #include <utility>
 
+#include "archives/header_fields.h"
 #include "archives/match_pattern.h"
-#include "archives/zip_directory.h"
 #include "services/ascii_text.h"
-#include "services/binary_file.h"
 
 namespace blurby {
 
 namespace {
-
-constexpr std::int64_t kNoOffset = std::numeric_limits<std::int64_t>::min();
-
-struct ReaderState {
-  ArchiveState archive;
-  bool open = false;  // whether archive.handle is still ours to use
-  std::string readBuffer;  // kept between reads: one allocation per run
-  std::string restBuffer;  // the rest of a header longer than the first read
-  WalkStop stop;
-  // The archive's pattern without the padding, as the search matches it.
-  std::string trimmedPattern;
-  // The current member's name, taken from archive.header once per member.
-  MemberName name;
-  // The current header's length, sizes and next offset, worked out once per
-  // member; `next` holds for a header at layoutAt only.
-  HeaderLayout layout;
-  std::int64_t layoutAt = kNoOffset;
-  // Where the next header is read before it becomes the current one: two
-  // windows that trade places keep their storage for the whole walk.
-  HeaderWindow spare;
-  // ZIP: the central directory, read at most once per walk and only when a
-  // member's local header lacks its sizes or the members start further in.
-  std::optional<ZipDirectory> zipDirectory;
-  // The current member's sizes and CRC from its central directory record.
-  std::optional<MemberSizes> directorySizes;
-  std::uint32_t directoryCrc = 0;
-  // A run of the file read at once, for headers that stand close together.
-  std::string run;
-  std::int64_t runStart = -1;  // -1: none
-};
-
-// Made before main, so that reaching it costs no check on each call.
-ReaderState readerState;
-
-ReaderState& Reader() { return readerState; }
 
 constexpr const char* kProbedExtensions[] = {".ZIP", ".LZH", ".ARC", ".PAK", ".ZOO", ".ARJ"};
 
@@ -65,11 +28,6 @@ std::string TrimmedPattern(std::string_view pattern) {
   return std::string(pattern.substr(0, end));
 }
 
-struct WindowRead {
-  int status = 0;
-  int bytesRead = 0;
-};
-
 // Headers no further apart than this (small members) are read in runs of
 // kRunLength: one read serves many of them. Headers further apart are read
 // one by one, each with a read of about its own size, so that a listing
@@ -77,64 +35,112 @@ struct WindowRead {
 constexpr std::int64_t kCloseHeaders = 4 * 1024;
 constexpr std::size_t kRunLength = 64 * 1024;
 
+// The file ended inside this header or its name: the space fill would stand
+// in for the name, so the header is taken for a bad one and the walk ends there
+// (a cut end marker or deleted entry would otherwise be listed as a member).
+bool NameCutByEndOfFile(std::int64_t headerLength, const HeaderWindow& window, const MemberName& name) {
+  // The same holds for any part of the header: a size or type read from the
+  // fill would send the walk anywhere.
+  if (window.size < headerLength) return true;
+  const int wanted = name.length < 0 ? kPatternWidth : name.length;
+  return static_cast<int>(name.stored.size()) < wanted;
+}
+
+// Probes the extensions for a name without a dot.
+std::string ArchiveFileName(std::string_view archiveName) {
+  std::string name(archiveName);
+  if (name.find('.') != std::string::npos) return name;
+  for (const char* extension : kProbedExtensions) {
+    if (platform::ReadableFileExists(name + extension)) return name + extension;
+  }
+  return name;
+}
+
+// Why a window that failed the end-of-directory check ended the walk.
+WalkEnd EndOfWindow(ArchiveType type, const HeaderWindow& window) {
+  return IsEndOfDirectory(type, window) ? WalkEnd::EndOfDirectory : WalkEnd::Damaged;
+}
+
+// The finer reason for a read at a header that gave `status`.
+WalkReason ReasonOfRead(int status) {
+  return status > 0 ? WalkReason::ReadError : WalkReason::CutHeader;
+}
+
+}  // namespace
+
+// `buffer.size()` bytes at `offset` into the buffer's storage, as one read of
+// the binary file layer gives them: 0 when all came, -1 when fewer did, the
+// system's code when the read failed.
+ArchiveReader::ByteRead ArchiveReader::ReadBytesAt(std::int64_t offset, std::string& buffer) const {
+  ByteRead outcome;
+  if (buffer.empty()) return outcome;
+  const platform::ReadResult read =
+      file_.ReadAt(static_cast<std::uint64_t>(offset), buffer.data(), buffer.size());
+  if (read.error != 0) {
+    outcome.errorCode = read.error;
+    return outcome;
+  }
+  outcome.bytesRead = static_cast<int>(read.bytes);
+  outcome.errorCode = read.bytes == buffer.size() ? 0 : -1;
+  return outcome;
+}
+
 // `count` bytes at `offset` as `bytes` (space fill where the file ends):
 // straight from the run when it holds all of them, otherwise copied into
 // `buffer`; `close`: this header follows the last one closely, so a new run
 // is read here. The outcome is that of one read of `count` bytes.
-ReadOutcome ReadInto(ReaderState& reader, int handle, std::int64_t offset, int count, bool close,
-                     std::string& buffer, std::string_view& bytes) {
+ArchiveReader::ByteRead ArchiveReader::ReadInto(std::int64_t offset, int count, bool close,
+                                                std::string& buffer, std::string_view& bytes) {
   const auto wanted = static_cast<std::size_t>(count);
   const auto inRun = [&] {
-    return reader.runStart >= 0 && offset >= reader.runStart &&
-           offset - reader.runStart < static_cast<std::int64_t>(reader.run.size());
+    return runStart_ >= 0 && offset >= runStart_ &&
+           offset - runStart_ < static_cast<std::int64_t>(run_.size());
   };
   const auto fromRun = [&] {
-    const auto from = static_cast<std::size_t>(offset - reader.runStart);
-    const std::size_t take = std::min(reader.run.size() - from, wanted);
+    const auto from = static_cast<std::size_t>(offset - runStart_);
+    const std::size_t take = std::min(run_.size() - from, wanted);
     if (take == wanted) {
-      bytes = std::string_view(reader.run).substr(from, take);
-      return ReadOutcome{count, 0};
+      bytes = std::string_view(run_).substr(from, take);
+      return ByteRead{count, 0};
     }
     buffer.assign(wanted, static_cast<char>(kWindowFill));
-    buffer.replace(0, take, reader.run, from, take);
+    buffer.replace(0, take, run_, from, take);
     bytes = buffer;
-    return ReadOutcome{static_cast<int>(take), -1};
+    return ByteRead{static_cast<int>(take), -1};
   };
   // A run that the end of the file cut short answers for everything after
   // its start.
-  const bool runReachesEnd = reader.run.size() < kRunLength;
-  if (inRun() && (runReachesEnd || offset + count <= reader.runStart + static_cast<std::int64_t>(reader.run.size())))
+  const bool runReachesEnd = run_.size() < kRunLength;
+  if (inRun() && (runReachesEnd || offset + count <= runStart_ + static_cast<std::int64_t>(run_.size())))
     return fromRun();
   buffer.assign(wanted, static_cast<char>(kWindowFill));
   bytes = buffer;
   if (close && wanted <= kRunLength) {
-    reader.run.resize(kRunLength);  // every byte of it is read over
-    SeekTo(handle, offset + 1);
-    const ReadOutcome read = ReadBytes(handle, reader.run);
+    run_.resize(kRunLength);  // every byte of it is read over
+    const ByteRead read = ReadBytesAt(offset, run_);
     if (read.errorCode > 0) {
-      reader.run.clear();
-      reader.runStart = -1;
+      run_.clear();
+      runStart_ = -1;
       return read;
     }
-    reader.run.resize(static_cast<std::size_t>(read.bytesRead));
-    reader.runStart = offset;
-    if (!reader.run.empty()) return fromRun();
-    return ReadOutcome{0, -1};
+    run_.resize(static_cast<std::size_t>(read.bytesRead));
+    runStart_ = offset;
+    if (!run_.empty()) return fromRun();
+    return ByteRead{0, -1};
   }
-  SeekTo(handle, offset + 1);
-  return ReadBytes(handle, buffer);
+  return ReadBytesAt(offset, buffer);
 }
 
 // ReadInto, with the commonest case of a dense archive answered first and
 // most cheaply: a header wholly inside the run is a view of it.
-ReadOutcome ReadAt(ReaderState& reader, int handle, std::int64_t offset, int count, bool close,
-                   std::string& buffer, std::string_view& bytes) {
-  if (reader.runStart >= 0 && offset >= reader.runStart &&
-      offset + count <= reader.runStart + static_cast<std::int64_t>(reader.run.size())) {
-    bytes = std::string_view(reader.run.data() + (offset - reader.runStart), static_cast<std::size_t>(count));
-    return ReadOutcome{count, 0};
+ArchiveReader::ByteRead ArchiveReader::ReadAt(std::int64_t offset, int count, bool close,
+                                              std::string& buffer, std::string_view& bytes) {
+  if (runStart_ >= 0 && offset >= runStart_ &&
+      offset + count <= runStart_ + static_cast<std::int64_t>(run_.size())) {
+    bytes = std::string_view(run_.data() + (offset - runStart_), static_cast<std::size_t>(count));
+    return ByteRead{count, 0};
   }
-  return ReadInto(reader, handle, offset, count, close, buffer, bytes);
+  return ReadInto(offset, count, close, buffer, bytes);
 }
 
 // One header read at `offset`: a first read of kHeaderWindowSize bytes, and
@@ -142,17 +148,17 @@ ReadOutcome ReadAt(ReaderState& reader, int handle, std::int64_t offset, int cou
 // extended headers tell their sizes one by one, as many as they need), never
 // past kMaxHeaderWindow. The short-read rule applies: a read that delivered
 // some bytes counts as a success over just those bytes.
-WindowRead ReadWindowAt(ReaderState& reader, int handle, ArchiveType type, std::int64_t offset,
-                        HeaderWindow& window, bool close = false) {
-  WindowRead result;
+ArchiveReader::Read ArchiveReader::ReadWindowAt(ArchiveType type, std::int64_t offset,
+                                                HeaderWindow& window, bool close) {
+  Read result;
   if (offset < 0 || offset > kLastReadableOffset) {
     result.status = kStatusNothingRead;  // nothing can lie there
     window.Assign({});
     return result;
   }
-  std::string& whole = reader.readBuffer;
+  std::string& whole = readBuffer_;
   std::string_view bytes;
-  ReadOutcome outcome = ReadAt(reader, handle, offset, kHeaderWindowSize, close, whole, bytes);
+  ByteRead outcome = ReadAt(offset, kHeaderWindowSize, close, whole, bytes);
   result.status = outcome.errorCode;
   result.bytesRead = outcome.bytesRead;
   window.Assign(bytes);
@@ -162,8 +168,7 @@ WindowRead ReadWindowAt(ReaderState& reader, int handle, ArchiveType type, std::
     if (bytes.data() != whole.data()) whole.assign(bytes);  // the first part came from the run
     const int more = static_cast<int>(wanted - static_cast<std::int64_t>(whole.size()));
     std::string_view rest;
-    outcome = ReadInto(reader, handle, offset + static_cast<std::int64_t>(whole.size()), more, false,
-                       reader.restBuffer, rest);
+    outcome = ReadInto(offset + static_cast<std::int64_t>(whole.size()), more, false, restBuffer_, rest);
     if (outcome.errorCode > 0) break;  // the header's own first part still stands
     whole.append(rest.substr(0, static_cast<std::size_t>(outcome.bytesRead)));
     bytes = whole;
@@ -177,150 +182,134 @@ WindowRead ReadWindowAt(ReaderState& reader, int handle, ArchiveType type, std::
   return result;
 }
 
-// The file ended inside this header or its name: the space fill would stand
-// in for the name, so the header is taken for a bad one and the walk ends there
-// (a cut end marker or deleted entry would otherwise be listed as a member).
-bool NameCutByEndOfFile(std::int64_t headerLength, const HeaderWindow& window, const MemberName& name) {
-  // The same holds for any part of the header: a size or type read from the
-  // fill would send the walk anywhere.
-  if (window.size < headerLength) return true;
-  const int wanted = name.length < 0 ? kPatternWidth : name.length;
-  return static_cast<int>(name.stored.size()) < wanted;
-}
-
 // The current header's layout, for a header at `offset`.
-void TakeLayout(ReaderState& reader, std::int64_t offset) {
-  reader.layout = HeaderLayoutOf(reader.archive.type, reader.archive.header, offset);
-  reader.layoutAt = offset;
+void ArchiveReader::TakeLayout(std::int64_t offset) {
+  layout_ = HeaderLayoutOf(archive_.type, archive_.header, offset);
+  layoutAt_ = offset;
+  layoutKnown_ = true;
 }
 
 // The header just read at `offset` (in the spare window) becomes the current
 // member's, unless the file cut its name: then the last member stays current.
-bool TakeAsCurrent(ReaderState& reader, std::int64_t offset) {
-  const ArchiveType type = reader.archive.type;
-  std::swap(reader.archive.header, reader.spare);
-  ReadMemberName(type, reader.archive.header, reader.name);
-  const HeaderLayout layout = HeaderLayoutOf(type, reader.archive.header, offset);
-  if (!NameCutByEndOfFile(layout.length, reader.archive.header, reader.name)) {
-    reader.layout = layout;
-    reader.layoutAt = offset;
+bool ArchiveReader::TakeAsCurrent(std::int64_t offset) {
+  const ArchiveType type = archive_.type;
+  std::swap(archive_.header, spare_);
+  ReadMemberName(type, archive_.header, name_);
+  const HeaderLayout layout = HeaderLayoutOf(type, archive_.header, offset);
+  if (!NameCutByEndOfFile(layout.length, archive_.header, name_)) {
+    layout_ = layout;
+    layoutAt_ = offset;
+    layoutKnown_ = true;
     return true;
   }
-  std::swap(reader.archive.header, reader.spare);
-  ReadMemberName(type, reader.archive.header, reader.name);
+  std::swap(archive_.header, spare_);
+  ReadMemberName(type, archive_.header, name_);
   return false;
 }
 
-bool CurrentMemberMatches(std::string_view pattern) {
-  const MemberName& name = GetMemberName();
-  if (name.length == 0) return false;
-  return MatchPattern(pattern, name.text);
+bool ArchiveReader::CurrentMemberMatches(std::string_view pattern) const {
+  if (name_.length == 0) return false;
+  return MatchPattern(pattern, name_.text);
 }
 
-// Probes the extensions for a name without a dot.
-std::string ArchiveFileName(std::string_view archiveName) {
-  std::string name(archiveName);
-  if (name.find('.') != std::string::npos) return name;
-  for (const char* extension : kProbedExtensions) {
-    if (FileExists(name + extension)) return name + extension;
-  }
-  return name;
-}
-
-const ZipDirectory& LoadedZipDirectory(ReaderState& reader) {
-  if (!reader.zipDirectory) reader.zipDirectory = ReadZipDirectory(reader.archive.handle);
-  return *reader.zipDirectory;
+const ZipDirectory& ArchiveReader::LoadedZipDirectory() {
+  if (!zipDirectory_) zipDirectory_ = ReadZipDirectory(file_);
+  return *zipDirectory_;
 }
 
 // A ZIP member whose local header lacks its sizes takes them from its
 // central directory record.
-void TakeDirectorySizes(ReaderState& reader, std::int64_t offset) {
-  reader.directorySizes.reset();
-  if (reader.archive.type != ArchiveType::Zip || !reader.layout.zipSizesUnknown) return;
-  const ZipDirectoryMember* member = ZipMemberAt(LoadedZipDirectory(reader), offset);
+void ArchiveReader::TakeDirectorySizes(std::int64_t offset) {
+  directorySizes_.reset();
+  if (archive_.type != ArchiveType::Zip || !layout_.zipSizesUnknown) return;
+  const ZipDirectoryMember* member = ZipMemberAt(LoadedZipDirectory(), offset);
   if (member != nullptr) {
-    reader.directorySizes = MemberSizes{member->original, member->packed};
-    reader.directoryCrc = member->crc;
+    directorySizes_ = MemberSizes{member->original, member->packed};
+    directoryCrc_ = member->crc;
   }
 }
 
-std::int64_t NextOffset(ReaderState& reader, std::int64_t current) {
-  if (reader.directorySizes) return ZipHeaderAfter(*reader.zipDirectory, current);
-  if (reader.layoutAt != current) TakeLayout(reader, current);
-  return reader.layout.next;
+std::int64_t ArchiveReader::NextOffset(std::int64_t current) {
+  if (directorySizes_) return ZipHeaderAfter(*zipDirectory_, current);
+  if (!layoutKnown_ || layoutAt_ != current) TakeLayout(current);
+  return layout_.next;
 }
 
-void StopAt(WalkEnd end, std::int64_t offset) { Reader().stop = WalkStop{end, offset}; }
+std::int64_t ArchiveReader::NextHeaderOffset() { return NextOffset(current_); }
 
-// Why a window that failed the end-of-directory check ended the walk.
-WalkEnd EndOfWindow(ArchiveType type, const HeaderWindow& window) {
-  return IsEndOfDirectory(type, window) ? WalkEnd::EndOfDirectory : WalkEnd::Damaged;
+void ArchiveReader::StopAt(WalkEnd end, WalkReason reason, std::int64_t offset, int error) {
+  outcome_.end = end;
+  outcome_.reason = reason;
+  outcome_.offset = offset;
+  outcome_.error = error;
 }
 
-}  // namespace
-
-void SetArchiveState(const ArchiveState& state) {
-  ArchiveState& current = Reader().archive;
-  current.handle = state.handle;
-  current.type = state.type;
-  current.pattern = PaddedPattern(state.pattern);
-  Reader().trimmedPattern = TrimmedPattern(current.pattern);
-  current.header = state.header;
-  ReadMemberName(current.type, current.header, Reader().name);
+void ArchiveReader::SetState(const ArchiveState& state) {
+  archive_.type = state.type;
+  archive_.pattern = PaddedPattern(state.pattern);
+  trimmedPattern_ = TrimmedPattern(archive_.pattern);
+  archive_.header = state.header;
+  ReadMemberName(archive_.type, archive_.header, name_);
   // Where the header lies is known at the next step, which works out `next`.
-  Reader().layout = HeaderLayoutOf(current.type, current.header, 0);
-  Reader().layoutAt = kNoOffset;
+  layout_ = HeaderLayoutOf(archive_.type, archive_.header, 0);
+  layoutKnown_ = false;
 }
 
-const ArchiveState& GetArchiveState() { return Reader().archive; }
-
-WalkStop LastWalkStop() { return Reader().stop; }
-
-void ResetArchiveReader() {
-  CloseArchive();
-  Reader() = ReaderState{};
-}
-
-int FindFirstMember(std::string_view archiveName, std::string_view pattern) {
-  StopAt(WalkEnd::Unreadable, 0);
+int ArchiveReader::FindFirst(std::string_view archiveName, std::string_view pattern) {
+  outcome_ = WalkOutcome{};
+  StopAt(WalkEnd::Unreadable, WalkReason::UnknownType, 0);
   std::string searchPattern(pattern.substr(0, kPatternWidth));
   std::string name = ArchiveFileName(archiveName);
   ArchiveType type = ArchiveTypeFromName(AsciiCapitals(name));
   if (type == ArchiveType::None) return kStatusNoMember;
 
-  int handle = 0;
-  int openError = OpenFile(name, 0, 2, handle);
-  if (openError != 0) return openError;
+  platform::ReadOnlyFile opened;
+  const int openError = opened.Open(name);
+  if (openError != 0) {
+    StopAt(WalkEnd::Unreadable, WalkReason::CannotOpen, 0, openError);
+    return openError;
+  }
+  file_ = std::move(opened);
 
-  ReaderState& reader = Reader();
-  reader.zipDirectory.reset();
-  reader.directorySizes.reset();
-  reader.runStart = -1;  // the file may have changed since the last walk
+  zipDirectory_.reset();
+  directorySizes_.reset();
+  runStart_ = -1;  // the file may have changed since the last walk
   HeaderWindow window;
-  WindowRead first = ReadWindowAt(reader, handle, type, 0, window);
+  Read first = ReadWindowAt(type, 0, window);
   // A short first read is judged by the check, not by the read's status.
   int status = first.status;
-  reader.open = true;
-  SetArchiveState(ArchiveState{handle, type, searchPattern, window});
+  SetState(ArchiveState{type, searchPattern, window});
 
   std::int64_t current = 0;
   WalkEnd failure = WalkEnd::Unreadable;
+  WalkReason reason = first.status > 0 ? WalkReason::ReadError : WalkReason::BadCheck;
+  int error = first.status > 0 ? first.status : 0;
+  if (window.size == 0 && first.status <= 0) reason = WalkReason::CutHeader;  // an empty file
   if (!PassesFirstHeaderCheck(type, window)) {
     status = kStatusNoMember;
-    if (IsEndOfDirectory(type, window)) failure = WalkEnd::EndOfDirectory;
+    if (IsEndOfDirectory(type, window)) {
+      failure = WalkEnd::EndOfDirectory;
+      reason = WalkReason::EndOfDirectory;
+    }
     if (type == ArchiveType::Zip && window.size > 0 && failure != WalkEnd::EndOfDirectory) {
       // Leading bytes (a self-extractor's stub): the end record says where
       // the members are.
-      const ZipDirectory& directory = LoadedZipDirectory(reader);
+      const ZipDirectory& directory = LoadedZipDirectory();
       if (directory.found && directory.members.empty()) {
         failure = WalkEnd::EndOfDirectory;
+        reason = WalkReason::EndOfDirectory;
       } else if (directory.found) {
         current = directory.members.front().localHeader;
         HeaderWindow member;
-        const WindowRead read = ReadWindowAt(reader, handle, type, current, member);
+        const Read read = ReadWindowAt(type, current, member);
         if (PassesFirstHeaderCheck(type, member)) {
           status = read.status;
           window = member;
+          reason = ReasonOfRead(read.status);
+          error = read.status > 0 ? read.status : 0;
+        } else {
+          reason = read.status != kStatusFound ? ReasonOfRead(read.status) : WalkReason::BadCheck;
+          error = read.status > 0 ? read.status : 0;
         }
       }
     }
@@ -328,101 +317,118 @@ int FindFirstMember(std::string_view archiveName, std::string_view pattern) {
     current = ZooFirstEntryOffset(window);
     if (current <= 0) {
       status = kStatusNoMember;  // the directory would start at the archive header
+      reason = WalkReason::BadOffset;
     } else {
       HeaderWindow entry;
-      status = ReadWindowAt(reader, handle, type, current, entry).status;
+      status = ReadWindowAt(type, current, entry).status;
       window = entry;
       failure = WalkEnd::Damaged;
+      reason = ReasonOfRead(status);
+      error = status > 0 ? status : 0;
     }
   }
 
   if (status == kStatusFound &&
-      NameCutByEndOfFile(HeaderLength(type, window), window, MemberNameOf(type, window)))
+      NameCutByEndOfFile(HeaderLength(type, window), window, MemberNameOf(type, window))) {
     status = kStatusNoMember;
+    reason = WalkReason::CutHeader;
+  }
   if (status == kStatusFound) {
-    StopAt(WalkEnd::Walking, 0);
-    SetArchiveState(ArchiveState{handle, type, searchPattern, window});
-    SeekTo(handle, current + 1);
-    TakeLayout(reader, current);
-    TakeDirectorySizes(reader, current);
-    if (!CurrentMemberMatches(searchPattern)) FindNextMember(status);
+    StopAt(WalkEnd::Walking, WalkReason::Walking, 0);
+    SetState(ArchiveState{type, searchPattern, window});
+    current_ = current;
+    TakeLayout(current);
+    TakeDirectorySizes(current);
+    if (CurrentMemberMatches(trimmedPattern_)) {
+      ++outcome_.members;
+    } else {
+      FindNext(status);
+    }
   } else {
-    StopAt(failure, current);
+    StopAt(failure, reason, current, error);
   }
   // A walk that ends before its first member is no listing of one.
-  if (status != kStatusFound && reader.stop.end == WalkEnd::Damaged) reader.stop.end = WalkEnd::Unreadable;
-  if (status != kStatusFound) CloseArchive();
+  if (status != kStatusFound && outcome_.end == WalkEnd::Damaged) outcome_.end = WalkEnd::Unreadable;
+  if (status != kStatusFound) Close();
   return status;
 }
 
-void FindNextMember(int& status) {
-  ReaderState& reader = Reader();
-  if (reader.archive.handle == 0 || !reader.open) {
+void ArchiveReader::FindNext(int& status) {
+  if (!file_.IsOpen()) {
     status = kStatusNothingRead;
     return;
   }
-  const int handle = reader.archive.handle;
-  const ArchiveType type = reader.archive.type;
-  const std::string_view pattern = reader.trimmedPattern;
+  const ArchiveType type = archive_.type;
+  const std::string_view pattern = trimmedPattern_;
   bool found = false;
   while (status == kStatusFound && !found) {
-    std::int64_t current = GetFilePosition(handle) - 1;
-    std::int64_t next = NextOffset(reader, current);
+    const std::int64_t current = current_;
+    const std::int64_t next = NextOffset(current);
     // A header that does not lead forward would send the walk round in circles.
     if (next <= current) {
       status = kStatusNoMember;
       // A ZOO chain ends with a next offset of 0.
-      StopAt(type == ArchiveType::Zoo && next == 0 ? WalkEnd::EndOfDirectory : WalkEnd::Damaged, current);
+      if (type == ArchiveType::Zoo && next == 0) {
+        StopAt(WalkEnd::EndOfDirectory, WalkReason::EndOfDirectory, current);
+      } else {
+        StopAt(WalkEnd::Damaged, WalkReason::BadOffset, current);
+      }
       break;
     }
-    HeaderWindow& window = reader.spare;
-    const WindowRead read = ReadWindowAt(reader, handle, type, next, window, next - current <= kCloseHeaders);
+    HeaderWindow& window = spare_;
+    const Read read = ReadWindowAt(type, next, window, next - current <= kCloseHeaders);
     status = read.status;
     if (status != kStatusFound) {
       // LZH archives whose writer left out the end byte simply end there.
-      const bool lzhEnd = type == ArchiveType::Lzh && status == kStatusNothingRead &&
-                          read.bytesRead == 0 && next == GetFileLength(handle);
-      StopAt(lzhEnd ? WalkEnd::EndOfDirectory : WalkEnd::Damaged, next);
+      const platform::LengthResult length = file_.Length();
+      const bool lzhEnd = type == ArchiveType::Lzh && status == kStatusNothingRead && read.bytesRead == 0 &&
+                          length.error == 0 && next == static_cast<std::int64_t>(length.length);
+      if (lzhEnd) {
+        StopAt(WalkEnd::EndOfDirectory, WalkReason::EndOfDirectory, next);
+      } else {
+        const WalkReason why = next > kLastReadableOffset ? WalkReason::BadOffset : ReasonOfRead(status);
+        StopAt(WalkEnd::Damaged, why, next, status > 0 ? status : 0);
+      }
     } else if (!PassesEndOfDirectoryCheck(type, window)) {
       status = kStatusNoMember;
-      StopAt(EndOfWindow(type, window), next);
-    } else if (!TakeAsCurrent(reader, next)) {
+      const WalkEnd end = EndOfWindow(type, window);
+      StopAt(end, end == WalkEnd::EndOfDirectory ? WalkReason::EndOfDirectory : WalkReason::BadCheck, next);
+    } else if (!TakeAsCurrent(next)) {
       status = kStatusNoMember;
-      StopAt(WalkEnd::Damaged, next);
+      StopAt(WalkEnd::Damaged, WalkReason::CutHeader, next);
     }
     if (status != kStatusFound && !PassesEndOfDirectoryCheck(type, window)) status = kStatusNoMember;
     if (status == kStatusFound) {
-      SeekTo(handle, next + 1);
-      TakeDirectorySizes(reader, next);
+      current_ = next;
+      TakeDirectorySizes(next);
       found = CurrentMemberMatches(pattern);
     }
   }
+  if (found) ++outcome_.members;
 }
 
-void CloseArchive() {
-  ReaderState& reader = Reader();
-  if (reader.archive.handle == 0 || !reader.open) return;
-  CloseHandle(reader.archive.handle);
-  reader.open = false;
+void ArchiveReader::Close() { file_.Close(); }
+
+MemberDate ArchiveReader::Date() const { return MemberDateOf(archive_.type, archive_.header); }
+
+MemberSizes ArchiveReader::Sizes() const {
+  if (directorySizes_) return *directorySizes_;
+  return layout_.sizes;
 }
 
-const MemberName& GetMemberName() { return Reader().name; }
-
-MemberDate GetMemberDate() {
-  const ArchiveState& state = Reader().archive;
-  return MemberDateOf(state.type, state.header);
+std::uint32_t ArchiveReader::Crc() const {
+  if (directorySizes_) return directoryCrc_;
+  return MemberCrcOf(archive_.type, archive_.header);
 }
 
-MemberSizes GetMemberSizes() {
-  const ReaderState& reader = Reader();
-  if (reader.directorySizes) return *reader.directorySizes;
-  return reader.layout.sizes;
+std::optional<std::uint8_t> ArchiveReader::Host() const {
+  if (archive_.type == ArchiveType::Arj) return archive_.header.Byte(kArjHost);
+  return std::nullopt;
 }
 
-std::uint32_t GetMemberCrc() {
-  const ReaderState& reader = Reader();
-  if (reader.directorySizes) return reader.directoryCrc;
-  return MemberCrcOf(reader.archive.type, reader.archive.header);
+std::uint16_t ArchiveReader::Flags() const {
+  if (archive_.type == ArchiveType::Zip) return archive_.header.Word(kZipFlags);
+  return 0;
 }
 
 }  // namespace blurby

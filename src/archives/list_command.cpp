@@ -94,8 +94,9 @@ void AppendNameField(std::string& text, std::string_view name, NameCharset chars
 
 // The lines of a listing, collected into output blocks.
 struct ListLines {
-  explicit ListLines(NameCharset names) : charset(names) {}
+  ListLines(const ArchiveReader& walker, NameCharset names) : reader(walker), charset(names) {}
 
+  const ArchiveReader& reader;
   NameCharset charset;
   std::string text;
   std::string name;  // room for a shortened name, reused for every line
@@ -111,7 +112,7 @@ struct ListLines {
   // spaces. The line is built whole and goes in at once.
   void AppendCurrentMember() {
     char line[kNameWidth + 2 + kEntrySizeWidth + 1 + kListDateWidth + 1];
-    const std::string_view shown = ShownName(GetMemberName(), name);
+    const std::string_view shown = ShownName(reader.Name(), name);
     char* at = PutPlainNameField(shown, line);
     if (at == nullptr) {
       AppendNameField(text, shown, charset);
@@ -119,9 +120,9 @@ struct ListLines {
     }
     *at++ = ' ';
     *at++ = ' ';
-    at = WriteEntrySize(at, GetMemberSizes().original);
+    at = WriteEntrySize(at, reader.Sizes().original);
     *at++ = ' ';
-    const std::string& day = DateOf(GetMemberDate());
+    const std::string& day = DateOf(reader.Date());
     std::memcpy(at, day.data(), kListDateWidth);
     at += kListDateWidth;
     *at++ = '\n';
@@ -159,12 +160,14 @@ int RunListCommand(std::string_view archiveName, std::FILE* out, std::FILE* err)
 
 int RunListCommand(std::string_view archiveName, std::FILE* out, std::FILE* err,
                    NameCharset charset) {
-  ListLines lines(charset);
+  // One reader for the whole listing: its buffers serve every member.
+  ArchiveReader reader;
+  ListLines lines(reader, charset);
   std::string& text = lines.text;
   text.reserve(kOutputBlock + kEntryLineWidth * 4);
   bool written = true;
   // One walk: each line is formatted as its member is read.
-  const WalkResult walk = WalkArchiveMembers(archiveName, [&] {
+  const WalkResult walk = WalkArchiveMembers(reader, archiveName, [&] {
     lines.AppendCurrentMember();
     if (text.size() >= kOutputBlock) {
       written = WriteAll(out, text) && written;

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <string>
 
-#include "services/binary_file.h"
 
 namespace blurby {
 
@@ -84,17 +83,17 @@ void ApplyZip64Extra(std::string_view extra, ZipDirectoryMember& member, bool or
 }
 
 // `count` bytes at file offset `offset`; fewer at the end of the file.
-std::string ReadAt(int handle, std::int64_t offset, std::size_t count) {
+std::string ReadAt(const platform::ReadOnlyFile& file, std::int64_t offset, std::size_t count) {
   std::string bytes(count, '\0');
-  SeekTo(handle, offset + 1);
-  const ReadOutcome read = ReadBytes(handle, bytes);
-  bytes.resize(read.errorCode > 0 ? 0 : static_cast<std::size_t>(read.bytesRead));
+  const platform::ReadResult read =
+      count == 0 ? platform::ReadResult{} : file.ReadAt(static_cast<std::uint64_t>(offset), bytes.data(), count);
+  bytes.resize(read.error != 0 ? 0 : read.bytes);
   return bytes;
 }
 
-bool FindEnd(int handle, std::int64_t length, std::int64_t tailLength, ZipEndRecord& end) {
+bool FindEnd(const platform::ReadOnlyFile& file, std::int64_t length, std::int64_t tailLength, ZipEndRecord& end) {
   const std::int64_t take = std::min(length, tailLength);
-  const std::string tail = ReadAt(handle, length - take, static_cast<std::size_t>(take));
+  const std::string tail = ReadAt(file, length - take, static_cast<std::size_t>(take));
   return FindZipEndRecord(tail, length - take, end);
 }
 
@@ -163,15 +162,15 @@ std::size_t ParseZipDirectory(std::string_view bytes, std::int64_t leading,
   return at;
 }
 
-ZipDirectory ReadZipDirectory(int handle) {
+ZipDirectory ReadZipDirectory(const platform::ReadOnlyFile& file) {
   ZipDirectory directory;
-  const std::int64_t resume = GetFilePosition(handle);
-  const std::int64_t length = GetFileLength(handle);
+  const platform::LengthResult fileLength = file.Length();
+  const std::int64_t length = fileLength.error != 0 ? -1 : static_cast<std::int64_t>(fileLength.length);
   ZipEndRecord end;
-  bool found = length > 0 && (FindEnd(handle, length, kShortTail, end) ||
-                              (length > kShortTail && FindEnd(handle, length, kLongestTail, end)));
+  bool found = length > 0 && (FindEnd(file, length, kShortTail, end) ||
+                              (length > kShortTail && FindEnd(file, length, kLongestTail, end)));
   if (found && end.needsZip64) {
-    found = ApplyZip64EndRecord(ReadAt(handle, end.zip64RecordAt, kZip64RecordLength), end);
+    found = ApplyZip64EndRecord(ReadAt(file, end.zip64RecordAt, kZip64RecordLength), end);
   }
   // Whatever stands before the directory's own idea of where it starts is
   // leading bytes; a directory that claims more than the file holds is none.
@@ -185,7 +184,7 @@ ZipDirectory ReadZipDirectory(int handle) {
     std::int64_t at = directory.start;
     while (left > 0) {
       const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(left, kDirectoryRun));
-      const std::string run = ReadAt(handle, at, want);
+      const std::string run = ReadAt(file, at, want);
       const std::size_t used = ParseZipDirectory(run, leading, directory.members);
       if (used == 0) break;  // no record where one should be: the rest is damaged
       at += static_cast<std::int64_t>(used);
@@ -196,7 +195,6 @@ ZipDirectory ReadZipDirectory(int handle) {
                        return a.localHeader < b.localHeader;
                      });
   }
-  SeekTo(handle, resume);
   return directory;
 }
 

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/read_only_file.h"
+
 namespace blurby {
 
 struct ZipEndRecord {
@@ -47,9 +49,9 @@ struct ZipDirectory {
   std::vector<ZipDirectoryMember> members;  // in the order of their local headers
 };
 
-// Reads the directory of the open archive through the binary file layer, in
-// a few reads at the end of the file. Leaves the file pointer where it was.
-ZipDirectory ReadZipDirectory(int handle);
+// Reads the directory of the open archive in a few reads at the end of the
+// file.
+ZipDirectory ReadZipDirectory(const platform::ReadOnlyFile& file);
 
 // The member whose local header starts at `offset`, or nullptr.
 const ZipDirectoryMember* ZipMemberAt(const ZipDirectory& directory, std::int64_t offset);

@@ -1,6 +1,6 @@
 #include "diz/pick_described_archive.h"
 
-#include "archives/find_description.h"
+#include "shell/find_description.h"
 #include "diz/pick_archive.h"
 #include "services/keyboard.h"
 #include "shell/message_box.h"

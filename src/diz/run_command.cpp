@@ -4,12 +4,12 @@
 #include <cctype>
 #include <vector>
 
-#include "archives/archive_entries.h"
 #include "diz/archiver_commands.h"
 #include "platform/child_process.h"
 #include "platform/console.h"
 #include "platform/video.h"
 #include "services/ascii_text.h"
+#include "shell/entry_table.h"
 
 namespace blurby {
 

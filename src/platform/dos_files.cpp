@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <limits>
@@ -112,13 +113,18 @@ std::optional<std::size_t> FreeSlot() {
   return std::nullopt;
 }
 
-FileReadCount& ReadCount() {
-  static FileReadCount count;
-  return count;
-}
+// Readers in several threads count their reads here at once.
+struct AtomicReadCount {
+  std::atomic<std::uint64_t> reads{0};
+  std::atomic<std::uint64_t> bytes{0};
+};
+AtomicReadCount readCount;
 
-// pread until `count` bytes came, the file ended or the read failed.
-ReadResult ReadAt(int fd, std::uint64_t offset, char* destination, std::size_t count) {
+AtomicReadCount& ReadCount() { return readCount; }
+
+}  // namespace
+
+ReadResult ReadFileAt(int fd, std::uint64_t offset, char* destination, std::size_t count) {
   ReadResult result;
   // A position no file can reach lies beyond every end: nothing comes.
   constexpr std::uint64_t kLastOffset = static_cast<std::uint64_t>(std::numeric_limits<off_t>::max());
@@ -132,15 +138,13 @@ ReadResult ReadAt(int fd, std::uint64_t offset, char* destination, std::size_t c
       if (result.bytes == 0) result.error = DosErrorFromErrno(errno, FileCall::Read);
       return result;
     }
-    ++ReadCount().reads;
+    ReadCount().reads.fetch_add(1, std::memory_order_relaxed);
     if (got == 0) break;
-    ReadCount().bytes += static_cast<std::uint64_t>(got);
+    ReadCount().bytes.fetch_add(static_cast<std::uint64_t>(got), std::memory_order_relaxed);
     result.bytes += static_cast<std::size_t>(got);
   }
   return result;
 }
-
-}  // namespace
 
 ResolvedName ResolveFileName(std::string_view rawName) {
   const std::string_view name = UpToNul(rawName);
@@ -284,14 +288,14 @@ ReadResult ReadFileHandle(int handle, char* destination, std::size_t count) {
     }
     const std::size_t remaining = count - result.bytes;
     if (remaining >= kReadWindow) {
-      const ReadResult direct = ReadAt(entry->fd, pos, destination + result.bytes, remaining);
+      const ReadResult direct = ReadFileAt(entry->fd, pos, destination + result.bytes, remaining);
       entry->position += direct.bytes;
       result.bytes += direct.bytes;
       if (result.bytes == 0) result.error = direct.error;
       return result;
     }
     if (entry->window.empty()) entry->window.resize(kReadWindow);
-    const ReadResult refill = ReadAt(entry->fd, pos, entry->window.data(), kReadWindow);
+    const ReadResult refill = ReadFileAt(entry->fd, pos, entry->window.data(), kReadWindow);
     entry->windowStart = pos;
     entry->windowLength = refill.bytes;
     if (refill.bytes == 0) {
@@ -307,14 +311,20 @@ ReadResult ReadFileHandleDirect(int handle, char* destination, std::size_t count
   OpenFileEntry* entry = EntryFor(handle);
   if (entry == nullptr) return {0, dos::kInvalidHandle};
   if (entry->access == 1) return {0, dos::kAccessDenied};
-  const ReadResult read = ReadAt(entry->fd, entry->position, destination, count);
+  const ReadResult read = ReadFileAt(entry->fd, entry->position, destination, count);
   entry->position += read.bytes;
   return read;
 }
 
-FileReadCount FileReadsSoFar() { return ReadCount(); }
+FileReadCount FileReadsSoFar() {
+  return FileReadCount{ReadCount().reads.load(std::memory_order_relaxed),
+                       ReadCount().bytes.load(std::memory_order_relaxed)};
+}
 
-void ResetFileReadCount() { ReadCount() = FileReadCount{}; }
+void ResetFileReadCount() {
+  ReadCount().reads.store(0, std::memory_order_relaxed);
+  ReadCount().bytes.store(0, std::memory_order_relaxed);
+}
 
 int SeekFileHandle(int handle, std::uint64_t offset) {
   OpenFileEntry* entry = EntryFor(handle);

@@ -64,8 +64,14 @@ ReadResult ReadFileHandle(int handle, char* destination, std::size_t count);
 // small reads far apart (archive headers), where refilling the window would
 // read 64 KiB at each.
 ReadResult ReadFileHandleDirect(int handle, char* destination, std::size_t count);
+// Reads up to `count` bytes of the open descriptor `fd` at 0-based `offset`
+// (pread until they came, the file ended or the read failed): the one read
+// under every handle and every reader that owns its descriptor. Safe to call
+// from several threads at once.
+ReadResult ReadFileAt(int fd, std::uint64_t offset, char* destination, std::size_t count);
 // Bytes this layer has read from files since the program started or the
-// count was reset (tests hold reads to what they should cost).
+// count was reset (tests hold reads to what they should cost); ReadFileAt's
+// reads from every thread count.
 struct FileReadCount {
   std::uint64_t reads = 0;
   std::uint64_t bytes = 0;

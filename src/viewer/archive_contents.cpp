@@ -2,9 +2,9 @@
 
 #include <vector>
 
-#include "archives/archive_entries.h"
 #include "archives/entry_format.h"
-#include "archives/find_description.h"
+#include "shell/entry_table.h"
+#include "shell/find_description.h"
 #include "shell/popup_picker.h"
 
 namespace blurby {

@@ -4,7 +4,7 @@
 // member.
 #include <string>
 
-#include "archives/find_description.h"
+#include "shell/find_description.h"
 
 namespace blurby {
 

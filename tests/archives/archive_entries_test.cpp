@@ -1,6 +1,9 @@
 // The counting and filling walks that build the entry table, and how they
 // report an archive that cannot be read.
 #include "archives/archive_entries.h"
+#include "shell/entry_table.h"
+#include "shell/find_description.h"
+#include "shell/program_reader.h"
 
 #include <gtest/gtest.h>
 
@@ -29,10 +32,7 @@ class ArchiveEntriesTest : public test::TempDirTest {
   UnreadableArchiveReport Recorder() {
     return [this](std::string_view name) { reported.emplace_back(name); };
   }
-  static bool ArchiveLeftOpen() {
-    const ArchiveState& state = GetArchiveState();
-    return state.handle != 0 && platform::IsOpenFileHandle(state.handle);
-  }
+  static bool ArchiveLeftOpen() { return ProgramReader().IsOpen(); }
   std::vector<std::string> reported;
 };
 

@@ -9,6 +9,9 @@
 
 #include "archives/archive_bytes.h"
 #include "archives/archive_entries.h"
+#include "shell/entry_table.h"
+#include "shell/find_description.h"
+#include "shell/program_reader.h"
 #include "platform/dos_files.h"
 #include "support/temp_dir.h"
 
@@ -26,10 +29,7 @@ std::string NameText(const MemberName& name) { return name.text; }
 
 class ArchiveReaderTest : public test::TempDirTest {
  protected:
-  static bool ArchiveLeftOpen() {
-    const ArchiveState& state = GetArchiveState();
-    return state.handle != 0 && platform::IsOpenFileHandle(state.handle);
-  }
+  static bool ArchiveLeftOpen() { return ProgramReader().IsOpen(); }
   // Every status of one walk over the whole archive.
   static std::vector<std::string> WalkNames(const std::string& archive, int& endStatus) {
     std::vector<std::string> names;
@@ -52,9 +52,10 @@ TEST_F(ArchiveReaderTest, TypeComesFromTheLastThreeCharacters) {
   TempDir::WriteFile("MYZIP", zip);
 
   EXPECT_EQ(FindFirstMember("NOTES.TXT", "*.*"), kStatusNoMember);
-  EXPECT_EQ(GetArchiveState().handle, 0) << "nothing opened, state untouched";
+  EXPECT_FALSE(ArchiveLeftOpen()) << "nothing opened";
+  EXPECT_EQ(GetArchiveState().type, ArchiveType::None) << "state untouched";
   EXPECT_EQ(FindFirstMember("FILE.Z", "*.*"), kStatusNoMember);
-  EXPECT_EQ(GetArchiveState().handle, 0);
+  EXPECT_FALSE(ArchiveLeftOpen());
 
   ASSERT_EQ(FindFirstMember("BACKUP.AZIP", "*.*"), kStatusFound);
   EXPECT_EQ(GetArchiveState().type, ArchiveType::Zip);
@@ -81,7 +82,7 @@ TEST_F(ArchiveReaderTest, OpenFailuresGiveTheSystemsCode) {
   EXPECT_EQ(FindFirstMember("NODIR/MISSING.ZIP", "*.*"), 3);
   TempDir::MakeDirectory("FOLDER.ZIP");
   EXPECT_EQ(FindFirstMember("FOLDER.ZIP", "*.*"), 5) << "access denied, as for a directory on DOS";
-  EXPECT_EQ(GetArchiveState().handle, 0);
+  EXPECT_FALSE(ArchiveLeftOpen());
 }
 
 TEST_F(ArchiveReaderTest, StatusesOfAWalk) {
@@ -259,7 +260,6 @@ TEST_F(ArchiveReaderTest, ArcMethod1HasTheShortHeader) {
 
 TEST_F(ArchiveReaderTest, SetAndGetState) {
   ArchiveState state;
-  state.handle = 0;
   state.type = ArchiveType::Arj;
   state.pattern = "VERY_LONG_PATTERN.TXT";
   SetArchiveState(state);

@@ -13,6 +13,9 @@
 #include <vector>
 
 #include "archives/archive_entries.h"
+#include "shell/entry_table.h"
+#include "shell/find_description.h"
+#include "shell/program_reader.h"
 #include "archives/archive_reader.h"
 #include "archives/entry_format.h"
 #include "platform/dos_files.h"
@@ -66,7 +69,7 @@ Walk WalkArchive(const std::string& name) {
   while (status == kStatusFound) {
     const ArchiveState& state = GetArchiveState();
     WalkedMember member;
-    member.offset = GetFilePosition(state.handle) - 1;
+    member.offset = ProgramReader().HeaderOffset();
     member.next = NextHeaderOffset(state.type, state.header, member.offset);
     member.line = LineOfCurrentMember();
     walk.members.push_back(member);
@@ -78,7 +81,7 @@ Walk WalkArchive(const std::string& name) {
 }
 
 int OpenHandles() {
-  int open = 0;
+  int open = ProgramReader().IsOpen() ? 1 : 0;
   for (int h = platform::kFirstFileHandle; h < platform::kFirstFileHandle + platform::kMaxOpenFiles; ++h)
     open += platform::IsOpenFileHandle(h) ? 1 : 0;
   return open;

@@ -14,6 +14,9 @@
 #include <vector>
 
 #include "archives/archive_entries.h"
+#include "shell/entry_table.h"
+#include "shell/find_description.h"
+#include "shell/program_reader.h"
 #include "archives/archive_reader.h"
 #include "archives/entry_format.h"
 #include "archives/header_rules.h"

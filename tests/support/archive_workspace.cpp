@@ -9,8 +9,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "archives/archive_entries.h"
 #include "platform/child_process.h"
+#include "shell/entry_table.h"
 
 namespace blurby::test {
 

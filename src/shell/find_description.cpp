@@ -1,6 +1,7 @@
-#include "archives/find_description.h"
+#include "shell/find_description.h"
 
-#include "archives/archive_entries.h"
+#include "shell/entry_table.h"
+#include "shell/program_reader.h"
 #include "services/ascii_text.h"
 
 namespace blurby {

@@ -1,8 +1,8 @@
 #pragma once
 // The find mode of an archive's member list: does the archive hold
-// FILE_ID.DIZ? A question to the reader, asked by the description workflows
-// and answered without a screen of its own (an unreadable archive gets the
-// reader's box).
+// FILE_ID.DIZ? A question to the program reader, asked by the description
+// workflows and answered without a screen of its own (an unreadable archive
+// gets the "Unable to open archive " box).
 #include <string>
 #include <string_view>
 
