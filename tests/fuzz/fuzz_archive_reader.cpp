@@ -1,7 +1,8 @@
 // Fuzzes the archive directory reader: the header rules over the input as a
-// window, and whole walks over the input as an archive file of each type.
-// Whatever the bytes, nothing may read outside its window, crash, or walk
-// without end.
+// window, and whole walks of an ArchiveReader over the input as an archive
+// file of each type. Whatever the bytes, nothing may read outside its window,
+// crash, or walk without end; every walk moves forward through the file and
+// its typed end agrees with what it found.
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -9,14 +10,12 @@
 #include <cstdlib>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "archives/archive_entries.h"
-#include "shell/entry_table.h"
-#include "shell/find_description.h"
-#include "shell/program_reader.h"
 #include "archives/archive_reader.h"
 #include "archives/entry_format.h"
 #include "archives/header_rules.h"
@@ -66,6 +65,50 @@ void CheckRules(std::string_view bytes) {
   if (blurby::ParseZipDirectory(bytes, 0, members) > bytes.size()) __builtin_trap();
 }
 
+bool Damaged(blurby::WalkReason reason) {
+  using blurby::WalkReason;
+  return reason == WalkReason::CutHeader || reason == WalkReason::BadCheck ||
+         reason == WalkReason::BadOffset || reason == WalkReason::ReadError;
+}
+
+// One reader walks the file member by member, then counts and reads its
+// entry table as the interactive list does.
+void WalkWhole(const std::string& path, std::size_t fileSize) {
+  blurby::ArchiveReader reader;
+  int status = reader.FindFirst(path, blurby::kAllMembers);
+  std::uint64_t found = 0;
+  std::int64_t last = -1;
+  while (status == blurby::kStatusFound) {
+    ++found;
+    const std::int64_t at = reader.HeaderOffset();
+    if (at <= last || at < 0 || static_cast<std::uint64_t>(at) >= fileSize) __builtin_trap();
+    last = at;
+    (void)reader.Sizes();
+    (void)reader.Crc();
+    (void)reader.Host();
+    (void)reader.Flags();
+    reader.FindNext(status);
+  }
+  const blurby::WalkOutcome outcome = reader.Outcome();
+  if (outcome.members != found || outcome.end == blurby::WalkEnd::Walking) __builtin_trap();
+  if (outcome.end == blurby::WalkEnd::Damaged && (found == 0 || !Damaged(outcome.reason))) __builtin_trap();
+  if (outcome.end == blurby::WalkEnd::EndOfDirectory && outcome.reason != blurby::WalkReason::EndOfDirectory)
+    __builtin_trap();
+  if (reader.IsOpen()) reader.Close();
+
+  const std::optional<int> counted = blurby::CountEntries(reader, path);
+  if (counted.has_value() != (found > 0)) __builtin_trap();
+  if (counted) {
+    if (*counted < 1 || *counted > blurby::kMaxArchiveEntries) __builtin_trap();
+    const std::optional<std::vector<blurby::ArchiveEntry>> entries = blurby::ReadEntries(reader, path, *counted);
+    if (!entries || entries->size() != static_cast<std::size_t>(*counted)) __builtin_trap();
+    for (const blurby::ArchiveEntry& entry : *entries) {
+      if (blurby::FormatEntryLine(entry).size() != 32) __builtin_trap();
+    }
+  }
+  if (reader.IsOpen()) __builtin_trap();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -76,15 +119,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The first byte picks the archive type; the rest is the file.
   const std::string path = std::string(WorkDirectory()) + "/" + kNames[data[0] % 6];
   if (!WriteArchive(path, bytes.substr(1))) return 0;
-  blurby::EntryCount counted = blurby::CountArchiveEntries(path, nullptr);
-  if (counted.status == 0) {
-    if (counted.count < 1 || counted.count > blurby::kMaxArchiveEntries) __builtin_trap();
-    for (const blurby::ArchiveEntry& entry :
-         blurby::ReadArchiveEntries(path, counted.count, nullptr)) {
-      if (blurby::FormatEntryLine(entry).size() != 32) __builtin_trap();
-    }
-  }
+  WalkWhole(path, bytes.size() - 1);
   unlink(path.c_str());
-  blurby::ResetArchiveReader();
   return 0;
 }
