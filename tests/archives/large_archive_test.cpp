@@ -12,10 +12,10 @@
 
 #include "archives/archive_bytes.h"
 #include "archives/archive_entries.h"
+#include "archives/list_command.h"
 #include "shell/entry_table.h"
 #include "shell/find_description.h"
 #include "shell/program_reader.h"
-#include "archives/list_command.h"
 #include "support/archive_workspace.h"
 #include "viewer/archive_contents.h"
 

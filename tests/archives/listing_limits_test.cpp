@@ -9,11 +9,11 @@
 
 #include "archives/archive_bytes.h"
 #include "archives/archive_entries.h"
+#include "archives/list_command.h"
+#include "platform/dos_files.h"
 #include "shell/entry_table.h"
 #include "shell/find_description.h"
 #include "shell/program_reader.h"
-#include "archives/list_command.h"
-#include "platform/dos_files.h"
 #include "support/archive_workspace.h"
 #include "support/shown_messages.h"
 #include "viewer/archive_contents.h"

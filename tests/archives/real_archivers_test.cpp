@@ -8,11 +8,10 @@
 #include <vector>
 
 #include "archives/archive_entries.h"
-#include "shell/entry_table.h"
-#include "shell/find_description.h"
-#include "shell/program_reader.h"
 #include "archives/entry_format.h"
 #include "services/crc32.h"
+#include "shell/entry_table.h"
+#include "shell/program_reader.h"
 #include "support/temp_dir.h"
 
 namespace blurby {

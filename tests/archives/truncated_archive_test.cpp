@@ -13,13 +13,11 @@
 #include <vector>
 
 #include "archives/archive_entries.h"
-#include "shell/entry_table.h"
-#include "shell/find_description.h"
-#include "shell/program_reader.h"
 #include "archives/archive_reader.h"
 #include "archives/entry_format.h"
 #include "platform/dos_files.h"
-#include "services/binary_file.h"
+#include "shell/entry_table.h"
+#include "shell/program_reader.h"
 #include "shell/status_line.h"
 #include "support/archive_workspace.h"
 #include "support/shown_messages.h"

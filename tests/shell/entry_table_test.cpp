@@ -1,9 +1,6 @@
 // The counting and filling walks that build the entry table, and how they
 // report an archive that cannot be read.
-#include "archives/archive_entries.h"
 #include "shell/entry_table.h"
-#include "shell/find_description.h"
-#include "shell/program_reader.h"
 
 #include <gtest/gtest.h>
 
@@ -12,9 +9,11 @@
 #include <vector>
 
 #include "archives/archive_bytes.h"
+#include "archives/archive_entries.h"
 #include "archives/archive_reader.h"
 #include "platform/calendar.h"
 #include "platform/dos_files.h"
+#include "shell/program_reader.h"
 #include "support/harness.h"
 #include "support/temp_dir.h"
 
