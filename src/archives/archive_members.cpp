@@ -18,11 +18,14 @@ bool IsTopLevelNamed(const ArchiveEntry& entry, const std::string& capitals) {
   return stored.find_first_of("/\\") == std::string::npos && AsciiCapitals(stored) == capitals;
 }
 
-std::vector<std::tuple<std::string, std::uint64_t, std::string>> Others(const std::vector<ArchiveEntry>& members,
-                                                                      const std::string& capitals) {
-  std::vector<std::tuple<std::string, std::uint64_t, std::string>> others;
+using MemberKey = std::tuple<std::string, std::uint64_t, std::uint32_t, std::string>;
+
+std::vector<MemberKey> Others(const std::vector<ArchiveEntry>& members, const std::string& capitals) {
+  std::vector<MemberKey> others;
   for (const ArchiveEntry& entry : members) {
-    if (!IsTopLevelNamed(entry, capitals)) others.emplace_back(TrimmedName(entry), entry.FileSize, entry.FileDate);
+    if (!IsTopLevelNamed(entry, capitals)) {
+      others.emplace_back(TrimmedName(entry), entry.FileSize, entry.Crc, entry.FileDate);
+    }
   }
   std::sort(others.begin(), others.end());
   return others;

@@ -18,8 +18,9 @@ std::optional<std::vector<ArchiveEntry>> ReadAllMembers(std::string_view path);
 // name is `name` but for a-z letter case; nullptr when there is none.
 const ArchiveEntry* TopLevelMember(const std::vector<ArchiveEntry>& members, std::string_view name);
 
-// True when both lists hold the same members (stored name, size, date) once
-// the top-level members named `name` (in any case) are left out of both.
+// True when both lists hold the same members (stored name, size, CRC-32,
+// date) once the top-level members named `name` (in any case) are left out
+// of both.
 bool SameOtherMembers(const std::vector<ArchiveEntry>& before, const std::vector<ArchiveEntry>& after,
                       std::string_view name);
 

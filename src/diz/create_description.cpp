@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "diz/archiver_commands.h"
+#include "diz/archive_change.h"
 #include "diz/description_editor.h"
 #include "diz/pick_archive.h"
 #include "diz/write_description.h"
@@ -40,7 +40,7 @@ void CreateDescription() {
   const KeyCode answer = AskContinue();
   StatusLine("");
   // On Y the insert shows its own result; when it fails FILE_ID.DIZ stays.
-  if (answer == 'Y') InsertIntoArchive(picked.name);
+  if (answer == 'Y') InsertIntoArchive(picked.name, WorkflowWay({ArchiverOperation::Insert}));
 }
 
 }  // namespace blurby

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "diz/archiver_commands.h"
+#include "diz/archive_change.h"
 #include "diz/pick_described_archive.h"
 #include "shell/message_box.h"
 
@@ -15,7 +15,7 @@ BoxText ArchiveGoneText(const std::string& archive) {
 void DeleteDescription() {
   const auto archive = PickDescribedArchive({"FILE_ID.DIZ Doesn't exist in this archive."});
   if (!archive) return;
-  const DeleteOutcome outcome = DeleteFromArchive(*archive);
+  const DeleteOutcome outcome = DeleteFromArchive(*archive, WorkflowWay({ArchiverOperation::Delete}));
   if (!outcome.deleted) return;  // its error box has been shown
   if (outcome.archiveGone) {
     AcknowledgeMessage(ArchiveGoneText(*archive));

@@ -1,17 +1,22 @@
 #include "diz/edit_archive_description.h"
 
+#include <cstdio>
+#include <functional>
 #include <string>
 
+#include "diz/archive_change.h"
 #include "diz/archiver_commands.h"
 #include "diz/description_editor.h"
+#include "diz/failure_text.h"
+#include "diz/member_extraction.h"
 #include "diz/pick_described_archive.h"
 #include "diz/read_description.h"
-#include "diz/run_command.h"
 #include "diz/set_aside.h"
 #include "diz/write_description.h"
+#include "platform/dos_error.h"
 #include "platform/dos_files.h"
-#include "platform/own_files.h"
 #include "platform/file_write.h"
+#include "platform/own_files.h"
 #include "platform/private_dir.h"
 #include "services/keyboard.h"
 #include "shell/default_archive.h"
@@ -38,27 +43,98 @@ bool NothingHere(std::string_view name) {
   return resolved.missingError != 0;
 }
 
+// The typed lines in a new file of the current directory that replaces
+// nothing: FILE_ID.DIZ when there is none, else the first free FILE_ID.001,
+// .002, ... The name it took, or "" when none could be written.
+std::string KeepTypedLines(const DescriptionLines& lines) {
+  const std::string text = DescriptionFileText(lines);
+  for (int number = 0; number < 1000; ++number) {
+    char name[16];
+    if (number == 0) {
+      std::snprintf(name, sizeof name, "%s", std::string(kDescriptionFile).c_str());
+    } else {
+      std::snprintf(name, sizeof name, "FILE_ID.%03d", number);
+    }
+    if (!NothingHere(name)) continue;
+    const int written = platform::WriteFileAt(name, text);
+    if (written == 0) return name;
+    // Another file took the name meanwhile: the next one.
+    if (written != platform::dos::kAccessDenied) return {};
+  }
+  return {};
+}
+
+// The archive is not the one the editor's text came from: it is left as it
+// is and the text is kept beside it.
+void KeepTextBox(const std::string& archive, const DescriptionLines& lines) {
+  const std::string kept = KeepTypedLines(lines);
+  Beep();
+  if (kept.empty()) {
+    AcknowledgeMessage(WithName("", archive, " changed while you were editing - your text could not be kept"));
+    return;
+  }
+  AcknowledgeMessage(WithName("", archive, " changed while you were editing - your text is kept in " + kept));
+}
+
+// Where Edit's text goes before the insert: written where the insert takes
+// it, and the insert itself. The one loop below is Edit's for either way.
+struct EditSteps {
+  std::function<bool(const DescriptionLines&)> save;  // false: it said why; the editor comes back
+  std::function<ChangeOutcome()> insert;
+};
+
+enum class EditEnd { Left, Updated, Kept };
+
+// The editor until the archive holds the text (F10) or the user leaves
+// (Esc). F10 first checks that the archive is still the one the text came
+// from; when it is not, nothing is written to it (EditEnd::Kept).
+EditEnd EditUntilInserted(const std::string& archive, ArchiverWay way, const platform::FileLook& read,
+                          DescriptionLines& lines, const EditSteps& steps) {
+  for (;;) {
+    if (!EditDescription(EditorMode::Existing, lines)) return EditEnd::Left;
+    if (!LookAtArchive(archive, way).unchangedFrom(read)) return EditEnd::Kept;
+    if (!steps.save(lines)) continue;
+    // A failed insert has said why; the editor comes back with the edited
+    // lines: F10 tries again, Esc leaves.
+    const ChangeOutcome change = steps.insert();
+    if (change.archiveMoved) return EditEnd::Kept;
+    if (change.outcome.succeeded()) return EditEnd::Updated;
+  }
+}
+
 // With the local tools: extracted, written and inserted in a private
 // directory. The user's own FILE_ID.DIZ (a draft) is never moved, and a kill
 // at any moment leaves it as it was.
-void EditInPrivateDirectory(const std::string& archive) {
+void EditInPrivateDirectory(const std::string& archive, ArchiverWay way) {
   int error = 0;
   auto work = platform::PrivateDir::Make(&error);
   if (!work) {
     ShowTimedMessage("Cannot edit: no private directory under TMPDIR (error " + std::to_string(error) + ")");
     return;
   }
+  const platform::FileLook read = LookAtArchive(archive, way);
   // A failed extraction has shown its box; editing blank lines now would put
   // a new description over the archive's own.
   const std::string copy = ExtractIntoDirectory(archive, std::string(kDescriptionFile), work->Path());
   if (copy.empty()) return;
-  const DescriptionRead read = ReadDescriptionChecked(copy);
-  WarnIfShortened(read);
-  DescriptionLines lines = read.lines;
+  const DescriptionRead description = ReadDescriptionChecked(copy);
+  WarnIfShortened(description);
+  DescriptionLines lines = description.lines;
   const std::string folder = work->PathOf(kInsertFolder);
-  const std::string edited = folder + "/" + std::string(kDescriptionFile);
-  for (;;) {
-    if (!EditDescription(EditorMode::Existing, lines)) {
+  const EditSteps steps{
+      [&](const DescriptionLines& edited) {
+        platform::RemoveTreeNow(folder.c_str());
+        platform::MakeDirectoryAt(folder);
+        const int written = platform::WriteFileAt(folder + "/" + std::string(kDescriptionFile),
+                                                  DescriptionFileText(edited));
+        if (written == 0) return true;
+        Beep();
+        ShowTimedMessage(WriteFailedText(written));
+        return false;
+      },
+      [&] { return InsertFromDirectory(archive, folder, way, read); }};
+  switch (EditUntilInserted(archive, way, read, lines, steps)) {
+    case EditEnd::Left: {
       // Esc leaves the extracted copy in the current directory, the archive
       // as it was; a file of that name already there stays untouched.
       const std::size_t slash = copy.find_last_of('/');
@@ -66,50 +142,54 @@ void EditInPrivateDirectory(const std::string& archive) {
       if (NothingHere(name)) platform::MoveIntoFreePlace(copy, name);
       return;
     }
-    platform::RemoveTreeNow(folder.c_str());
-    platform::MakeDirectoryAt(folder);
-    const int written = platform::WriteFileAt(edited, DescriptionFileText(lines));
-    if (written != 0) {
-      Beep();
-      ShowTimedMessage(WriteFailedText(written));
-      continue;
-    }
-    // A failed insert has said why; the editor comes back with the edited
-    // lines: F10 tries again, Esc leaves.
-    if (InsertFromDirectory(archive, folder)) break;
+    case EditEnd::Kept: KeepTextBox(archive, lines); return;
+    case EditEnd::Updated: UpdatedBox(archive); return;
   }
-  UpdatedBox(archive);
 }
 
-// Under COMSPEC or a DOS archiver the command lines work in this directory:
-// the user's FILE_ID.DIZ is set aside (recorded, so that even a kill loses
-// nothing) and put back on every path.
-void EditInThisDirectory(const std::string& archive) {
+// As DOS command lines, which work in this directory: the user's
+// FILE_ID.DIZ is set aside (recorded, so that even a kill loses nothing) and
+// put back on every path.
+void EditInThisDirectory(const std::string& archive, ArchiverWay way) {
   SetAsideFile draft = SetAside(kDescriptionFile);
   if (draft.failed) {
     ShowTimedMessage("Cannot set FILE_ID.DIZ aside in this directory");
     return;
   }
-  if (!ExtractFromArchive(archive, std::string(kDescriptionFile))) {
+  const platform::FileLook read = LookAtArchive(archive, way);
+  if (!ExtractFromArchive(archive, std::string(kDescriptionFile), way)) {
     PutBack(draft);
     return;
   }
   RecordOwnCopy(draft);
-  const DescriptionRead read = ReadDescriptionChecked(kDescriptionFile);
-  WarnIfShortened(read);
-  DescriptionLines lines = read.lines;
-  for (;;) {
-    if (!EditDescription(EditorMode::Existing, lines)) {
-      // Esc: the extracted copy stays only where it took no one's place.
-      PutBack(draft);
-      return;
-    }
-    if (!SaveDescription(lines)) continue;
-    RecordOwnCopy(draft);
-    if (InsertIntoArchive(archive)) break;
+  const DescriptionRead description = ReadDescriptionChecked(kDescriptionFile);
+  WarnIfShortened(description);
+  DescriptionLines lines = description.lines;
+  const EditSteps steps{[&](const DescriptionLines& edited) {
+                          if (!SaveDescription(edited)) return false;
+                          RecordOwnCopy(draft);
+                          return true;
+                        },
+                        [&] {
+                          ChangeOutcome change;
+                          if (!LookAtArchive(archive, way).unchangedFrom(read)) {
+                            change.archiveMoved = true;
+                            return change;
+                          }
+                          change.outcome.status = InsertIntoArchive(archive, way) ? CommandStatus::Succeeded
+                                                                                  : CommandStatus::Failed;
+                          return change;
+                        }};
+  const EditEnd end = EditUntilInserted(archive, way, read, lines, steps);
+  // Esc: the extracted copy stays only where it took no one's place.
+  if (draft.holdsFile() || end != EditEnd::Kept) PutBack(draft);
+  if (end == EditEnd::Kept) {
+    // No draft of the user's was here: the program's own copy goes, and the
+    // text takes its name.
+    if (!draft.holdsFile()) platform::RemoveOwnFile(std::string(kDescriptionFile));
+    KeepTextBox(archive, lines);
   }
-  PutBack(draft);
-  UpdatedBox(archive);
+  if (end == EditEnd::Updated) UpdatedBox(archive);
 }
 
 }  // namespace
@@ -118,13 +198,17 @@ void EditArchiveDescription() {
   const auto picked = PickDescribedArchive({"FILE_ID.DIZ Doesn't exist in this archive ...", true});
   if (!picked) return;
   const std::string& archive = *picked;
-  const ArchiverCommand extract =
-      ExtractCommand(ArchiverFor(DefaultExt()), archive, std::string(kDescriptionFile));
   // Both ends must be able to work in a private directory.
-  if (RunsLocalTools(extract) && RunsLocalTools(InsertCommand(extract.archiver, archive))) {
-    EditInPrivateDirectory(archive);
+  const ArchiverWay way = WorkflowWay({ArchiverOperation::Extract, ArchiverOperation::Insert});
+  if (auto why = WhyNotChangeable(archive, way)) {
+    const ArchiverCommand insert = InsertCommand(ArchiverFor(DefaultExt()), archive);
+    ShowFailure(insert, FoundWrong(insert, *why));
+    return;
+  }
+  if (way == ArchiverWay::LocalTools) {
+    EditInPrivateDirectory(archive, way);
   } else {
-    EditInThisDirectory(archive);
+    EditInThisDirectory(archive, way);
   }
 }
 

@@ -102,4 +102,16 @@ BoxText FailureText(const ArchiverCommand& command, const CommandOutcome& outcom
   return BoxText().Name(command.fileName).Words(what).Name(command.archive).Words(": " + cause);
 }
 
+CommandOutcome FoundWrong(const ArchiverCommand& command, std::string cause) {
+  CommandOutcome outcome;
+  outcome.status = CommandStatus::Failed;
+  outcome.program = DosProgram(command);
+  outcome.cause = std::move(cause);
+  return outcome;
+}
+
+void ShowFailure(const ArchiverCommand& command, const CommandOutcome& outcome) {
+  ShowTimedMessage(FailureText(command, outcome));
+}
+
 }  // namespace blurby

@@ -15,4 +15,9 @@ BoxText FailureText(const ArchiverCommand& command, const CommandOutcome& outcom
 // archiver's own message (an encrypted member says so), or its status.
 std::string FailureCause(const CommandOutcome& outcome);
 
+// A failure the program found itself (a check, a refusal), with its cause.
+CommandOutcome FoundWrong(const ArchiverCommand& command, std::string cause);
+// Shows the failure's text for three seconds.
+void ShowFailure(const ArchiverCommand& command, const CommandOutcome& outcome);
+
 }  // namespace blurby

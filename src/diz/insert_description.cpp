@@ -1,6 +1,6 @@
 #include "diz/insert_description.h"
 
-#include "diz/archiver_commands.h"
+#include "diz/archive_change.h"
 #include "diz/pick_archive.h"
 #include "services/file_names.h"
 #include "services/keyboard.h"
@@ -16,7 +16,7 @@ void InsertDescription() {
   }
   const PickedArchive archive = PickArchive();
   if (archive.cancelled) return;
-  if (!InsertIntoArchive(archive.name)) return;  // its error box has been shown
+  if (!InsertIntoArchive(archive.name, WorkflowWay({ArchiverOperation::Insert}))) return;  // its error box has been shown
   AcknowledgeMessage(WithName(description + " Inserted into ", archive.name, " - Any Key For Menu."));
 }
 

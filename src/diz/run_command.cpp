@@ -7,6 +7,7 @@
 #include "diz/archiver_commands.h"
 #include "platform/child_process.h"
 #include "platform/console.h"
+#include "platform/own_files.h"
 #include "platform/video.h"
 #include "services/ascii_text.h"
 #include "shell/entry_table.h"
@@ -117,17 +118,41 @@ std::vector<std::string> ArjArguments(std::string_view command) {
   return {std::string(command), "-y", "-!\x01", "-p"};
 }
 
-ToolPlan ZipPlan(const ArchiverCommand& command) {
+// zip's quiet, no-wildcard options, and where its temporary file goes.
+std::vector<std::string> ZipOptions(const RunPlace& place) {
+  std::vector<std::string> options{"-q", "-nw"};
+  if (!place.tempDirectory.empty()) options.insert(options.end(), {"-b", place.tempDirectory});
+  return options;
+}
+
+void AddOutput(ToolRun& run, const RunPlace& place) {
+  if (!place.outputPath.empty()) run.args.insert(run.args.end(), {"--out", NotAnOption(place.outputPath)});
+}
+
+ToolPlan ZipPlan(const ArchiverCommand& command, const RunPlace& place = {}) {
   ToolPlan plan;
   const std::string archive = NotAnOption(command.archive);
+  const std::string output = NotAnOption(place.outputPath);
   switch (command.operation) {
     case ArchiverOperation::Insert: {
       // Adds or replaces; a member spelled in other letters goes afterwards
-      // so that one FILE_ID.DIZ remains.
-      plan.runs.push_back({"zip", {"-q", "-nw", archive, "--", command.fileName}});
+      // so that one FILE_ID.DIZ remains. With an output, the archive read
+      // is never written: the new one is made there (from nothing when the
+      // archive does not exist yet), and the second run changes that.
+      const bool fresh = !place.outputPath.empty() && !platform::LookAt(command.archive).exists;
+      ToolRun add{"zip", ZipOptions(place)};
+      if (fresh) {
+        add.args.push_back(output);
+      } else {
+        add.args.push_back(archive);
+        AddOutput(add, place);
+      }
+      add.args.insert(add.args.end(), {"--", command.fileName});
+      plan.runs.push_back(add);
       const std::vector<std::string> others = OtherSpellings(command.archive, command.fileName);
       if (!others.empty()) {
-        ToolRun remove{"zip", {"-q", "-nw", "-d", archive, "--"}};
+        ToolRun remove{"zip", ZipOptions(place)};
+        remove.args.insert(remove.args.end(), {"-d", place.outputPath.empty() ? archive : output, "--"});
         remove.args.insert(remove.args.end(), others.begin(), others.end());
         plan.runs.push_back(remove);
       }
@@ -148,7 +173,10 @@ ToolPlan ZipPlan(const ArchiverCommand& command) {
     case ArchiverOperation::Delete: {
       std::vector<std::string> stored = StoredSpellings(command.archive, command.fileName);
       if (stored.empty()) stored.push_back(command.fileName);  // zip then says there is nothing to do
-      ToolRun remove{"zip", {"-q", "-nw", "-d", archive, "--"}};
+      ToolRun remove{"zip", ZipOptions(place)};
+      remove.args.insert(remove.args.end(), {"-d", archive});
+      AddOutput(remove, place);
+      remove.args.push_back("--");
       remove.args.insert(remove.args.end(), stored.begin(), stored.end());
       plan.runs.push_back(remove);
       break;
@@ -257,15 +285,22 @@ CommandOutcome RunThroughInterpreter(const ArchiverCommand& command, const std::
                    {0});
 }
 
-CommandOutcome RunBuiltIn(const ArchiverCommand& given, const RunPlace& place) {
-  ArchiverCommand command = given;
+CommandOutcome RunLocalTool(const ArchiverCommand& given, const RunPlace& place);
+
+// The DOS archiver itself, with the DOS arguments, on the user's names.
+CommandOutcome RunDosArchiver(const ArchiverCommand& command) {
   const std::string dosProgram(DosProgram(command));
-  if (auto dosArchiver = platform::FindOnPath(dosProgram)) {
-    for (const std::string& name : {command.archive, command.fileName}) {
-      if (!SafeForDosArchiver(name)) return Refusal(dosProgram, name);
-    }
-    return FromChild(platform::RunChild(*dosArchiver, DosArguments(command), OptionsIn("")), dosProgram, {0});
+  const auto dosArchiver = platform::FindOnPath(dosProgram);
+  // Without it the local tool does the same on the same names.
+  if (!dosArchiver) return RunLocalTool(command, {});
+  for (const std::string& name : {command.archive, command.fileName}) {
+    if (!SafeForDosArchiver(name)) return Refusal(dosProgram, name);
   }
+  return FromChild(platform::RunChild(*dosArchiver, DosArguments(command), OptionsIn("")), dosProgram, {0});
+}
+
+CommandOutcome RunLocalTool(const ArchiverCommand& given, const RunPlace& place) {
+  ArchiverCommand command = given;
   const std::string tool(LocalTool(command));
   const auto toolPath = platform::FindOnPath(tool);
   if (!toolPath) {
@@ -275,7 +310,7 @@ CommandOutcome RunBuiltIn(const ArchiverCommand& given, const RunPlace& place) {
     return missing;
   }
   if (!place.archivePath.empty()) command.archive = place.archivePath;
-  const ToolPlan plan = command.archiver == ArchiverKind::Arj ? ArjPlan(command) : ZipPlan(command);
+  const ToolPlan plan = command.archiver == ArchiverKind::Arj ? ArjPlan(command) : ZipPlan(command, place);
   if (!plan.unsafeName.empty()) {
     return Refusal(tool, plan.unsafeName == command.archive ? given.archive : plan.unsafeName);
   }
@@ -286,7 +321,9 @@ CommandOutcome RunBuiltIn(const ArchiverCommand& given, const RunPlace& place) {
     outcome = FromChild(platform::RunChild(*toolPath, run.args, OptionsIn(place.workingDirectory)), tool,
                         run.goodStatuses);
     // Its words name the archive as the user knows it.
-    if (!place.archivePath.empty()) ReplaceAll(outcome.errorOutput, place.archivePath, given.archive);
+    for (const std::string& path : {place.outputPath, place.archivePath}) {
+      if (!path.empty()) ReplaceAll(outcome.errorOutput, path, given.archive);
+    }
     if (!outcome.succeeded()) return outcome;
   }
   return outcome;
@@ -294,19 +331,26 @@ CommandOutcome RunBuiltIn(const ArchiverCommand& given, const RunPlace& place) {
 
 }  // namespace
 
-bool RunsLocalTools(const ArchiverCommand& command) {
-  return !platform::CommandInterpreter() && !platform::FindOnPath(DosProgram(command));
+ArchiverWay WayFor(ArchiverKind archiver, std::initializer_list<ArchiverOperation> operations) {
+  if (platform::CommandInterpreter()) return ArchiverWay::DosLine;
+  for (ArchiverOperation operation : operations) {
+    if (platform::FindOnPath(DosProgram({operation, archiver, {}, {}}))) return ArchiverWay::DosLine;
+  }
+  return ArchiverWay::LocalTools;
 }
 
-CommandOutcome RunCommand(const ArchiverCommand& command) { return RunCommand(command, RunPlace{}); }
+CommandOutcome RunCommand(const ArchiverCommand& command) {
+  return RunCommand(command, WayFor(command.archiver, {command.operation}));
+}
 
-CommandOutcome RunCommand(const ArchiverCommand& command, const RunPlace& place) {
+CommandOutcome RunCommand(const ArchiverCommand& command, ArchiverWay way, const RunPlace& place) {
   platform::Console& console = platform::ActiveConsole();
   console.Present(platform::Video());  // the progress box is on the screen while it runs
   console.BeginChildProgram();
-  const auto interpreter = platform::CommandInterpreter();
-  CommandOutcome outcome =
-      interpreter ? RunThroughInterpreter(command, *interpreter) : RunBuiltIn(command, place);
+  const auto interpreter = way == ArchiverWay::DosLine ? platform::CommandInterpreter() : std::nullopt;
+  CommandOutcome outcome = interpreter                      ? RunThroughInterpreter(command, *interpreter)
+                           : way == ArchiverWay::DosLine ? RunDosArchiver(command)
+                                                          : RunLocalTool(command, place);
   // Keys typed before a Ctrl+C that stopped the run are not meant for
   // whatever comes next.
   if (outcome.cause == kCancelledCause) console.DiscardTypeAhead();
@@ -317,7 +361,7 @@ CommandOutcome RunCommand(const ArchiverCommand& command, const RunPlace& place)
 // ---- writing a member out for viewing -------------------------------------
 
 bool RunsDosCommandLine(const ArchiverCommand& command) {
-  return platform::CommandInterpreter().has_value() || platform::FindOnPath(DosProgram(command)).has_value();
+  return WayFor(command.archiver, {command.operation}) == ArchiverWay::DosLine;
 }
 
 ViewingRun LocalViewingRun(const ArchiverCommand& command) {

@@ -2,6 +2,7 @@
 // How a command is run: through the COMSPEC interpreter with its DOS line,
 // or, without one, by starting the archiver directly with its names as
 // separate arguments; and how the local tool writes a member out for viewing.
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -11,20 +12,26 @@ namespace blurby {
 
 // Where a local tool runs: its working directory, and the archive as it gets
 // it (a path that reaches the archive from there). Empty: the current
-// directory and the bare name. Under COMSPEC or a DOS archiver both are
-// ignored.
+// directory and the bare name. For zip, `outputPath` names the new archive
+// it writes instead of changing the one it reads, and `tempDirectory` where
+// its temporary file goes. Under COMSPEC or a DOS archiver all are ignored.
 struct RunPlace {
   std::string workingDirectory;
   std::string archivePath;
+  std::string outputPath;
+  std::string tempDirectory;
 };
 
-// True when the command is done by zip, unzip or arj (no COMSPEC, no DOS
-// archiver on PATH), which can work elsewhere than the current directory.
-bool RunsLocalTools(const ArchiverCommand& command);
+// The way a workflow that does these operations with this archiver runs
+// them: the DOS command line when COMSPEC is set or the DOS archiver of one
+// of them is on PATH; the local tools otherwise. Asked once, when the
+// workflow starts.
+ArchiverWay WayFor(ArchiverKind archiver, std::initializer_list<ArchiverOperation> operations);
 
-// Runs one command and waits for it. Shows nothing.
+// Runs one command the given way and waits for it. Shows nothing.
+CommandOutcome RunCommand(const ArchiverCommand& command, ArchiverWay way, const RunPlace& place = {});
+// The same, the way decided for this one command.
 CommandOutcome RunCommand(const ArchiverCommand& command);
-CommandOutcome RunCommand(const ArchiverCommand& command, const RunPlace& place);
 
 // Whether the command runs as a DOS command line (COMSPEC, or PKZIP, PKUNZIP
 // or ARJ on PATH) rather than with the local tools.

@@ -12,6 +12,8 @@
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
+#include <climits>
 #include <vector>
 
 #include "platform/dos_error.h"
@@ -67,6 +69,8 @@ void EmptyDirectory(int dirFd, int depth) {
   }
 }
 
+int RemoveStalePrivateDirsIn(const std::string& base, bool hiddenOnly);
+
 bool ProcessAlive(int pid) { return pid > 0 && (kill(pid, 0) == 0 || errno == EPERM); }
 
 }  // namespace
@@ -86,18 +90,35 @@ std::string PrivateDirBase() {
 }
 
 int PrivateDirOwner(std::string_view directoryName) {
+  // Beside an archive the name is hidden, and then exactly what mkdtemp
+  // made: a set-aside name (".blurby-<pid>-<copy>-<name>~XXXXXX") is never
+  // taken for one.
+  const bool hidden = directoryName.starts_with('.');
+  if (hidden) directoryName.remove_prefix(1);
   if (!directoryName.starts_with(kPrefix)) return 0;
   const std::string_view rest = directoryName.substr(kPrefix.size());
   int pid = 0;
   const auto [end, error] = std::from_chars(rest.data(), rest.data() + rest.size(), pid);
   if (error != std::errc() || end == rest.data() || end == rest.data() + rest.size() || *end != '-') return 0;
+  if (hidden) {
+    const std::string_view unique(end + 1, static_cast<std::size_t>(rest.data() + rest.size() - (end + 1)));
+    const bool made = unique.size() == 6 && std::all_of(unique.begin(), unique.end(), [](char c) {
+      return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    });
+    if (!made) return 0;
+  }
   return pid > 0 ? pid : 0;
 }
 
-std::optional<PrivateDir> PrivateDir::Make(int* error) {
-  std::string base = PrivateDirBase();
+std::optional<PrivateDir> PrivateDir::Make(int* error) { return MakeNamed(PrivateDirBase(), "", error); }
+
+std::optional<PrivateDir> PrivateDir::MakeIn(const std::string& parent, int* error) {
+  return MakeNamed(parent.empty() ? std::string(".") : parent, ".", error);
+}
+
+std::optional<PrivateDir> PrivateDir::MakeNamed(std::string base, std::string_view lead, int* error) {
   while (base.size() > 1 && base.back() == '/') base.pop_back();
-  std::string pattern = base + "/" + std::string(kPrefix) + std::to_string(getpid()) + "-XXXXXX";
+  std::string pattern = base + "/" + std::string(lead) + std::string(kPrefix) + std::to_string(getpid()) + "-XXXXXX";
   if (mkdtemp(pattern.data()) == nullptr) {  // mkdtemp makes it 0700
     if (error != nullptr) *error = DosErrorFromErrno(errno, FileCall::Other);
     return std::nullopt;
@@ -140,7 +161,20 @@ void PrivateDir::Remove() {
 }
 
 int RemoveStalePrivateDirs() {
-  const std::string base = PrivateDirBase();
+  int removed = RemoveStalePrivateDirsIn(PrivateDirBase(), false);
+  // Beside the archives of the directory the program works in.
+  char here[PATH_MAX];
+  char* base = realpath(PrivateDirBase().c_str(), nullptr);
+  const bool same = base != nullptr && getcwd(here, sizeof here) != nullptr && std::strcmp(base, here) == 0;
+  std::free(base);
+  // There only the hidden ones: a user's own "blurby-..." stays.
+  if (!same) removed += RemoveStalePrivateDirsIn(".", true);
+  return removed;
+}
+
+namespace {
+
+int RemoveStalePrivateDirsIn(const std::string& base, bool hiddenOnly) {
   DIR* listing = opendir(base.c_str());
   if (listing == nullptr) return 0;
   std::vector<std::string> stale;
@@ -148,6 +182,7 @@ int RemoveStalePrivateDirs() {
   while (const dirent* entry = readdir(listing)) {
     const int owner = PrivateDirOwner(entry->d_name);
     if (owner == 0 || owner == getpid() || ProcessAlive(owner)) continue;
+    if (hiddenOnly && entry->d_name[0] != '.') continue;
     struct stat info {};
     const std::string path = base + "/" + entry->d_name;
     if (lstat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != me) continue;
@@ -160,5 +195,7 @@ int RemoveStalePrivateDirs() {
   }
   return removed;
 }
+
+}  // namespace
 
 }  // namespace blurby::platform

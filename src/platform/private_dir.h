@@ -18,6 +18,10 @@ class PrivateDir {
   // A new directory; nothing when none can be made (TMPDIR missing, full or
   // read-only). `error` then holds the DOS error code.
   static std::optional<PrivateDir> Make(int* error = nullptr);
+  // A new directory inside `parent` (beside a file there, on its file
+  // system), named ".blurby-<pid>-XXXXXX": hidden, and known to start-up in
+  // the current directory as well as under TMPDIR.
+  static std::optional<PrivateDir> MakeIn(const std::string& parent, int* error = nullptr);
 
   PrivateDir(PrivateDir&& other) noexcept;
   PrivateDir& operator=(PrivateDir&& other) noexcept;
@@ -34,18 +38,20 @@ class PrivateDir {
 
  private:
   explicit PrivateDir(std::string path);
+  static std::optional<PrivateDir> MakeNamed(std::string base, std::string_view lead, int* error);
   std::string path_;
 };
 
 // Where private directories are made: TMPDIR when set and not empty, else /tmp.
 std::string PrivateDirBase();
 
-// The run that made a private directory, from its name ("blurby-<pid>-...");
-// 0 when the name is not one of ours.
+// The run that made a private directory, from its name ("blurby-<pid>-..."
+// under TMPDIR, ".blurby-<pid>-XXXXXX" beside an archive); 0 when the name
+// is not one of ours.
 int PrivateDirOwner(std::string_view directoryName);
 
-// Removes the private directories under PrivateDirBase() whose run is no
-// longer alive. Directories of live runs, and anything not ours (another
+// Removes the private directories under PrivateDirBase() and in the current
+// directory whose run is no longer alive. Directories of live runs, and anything not ours (another
 // user's, a name of another shape), stay. Returns how many were removed.
 int RemoveStalePrivateDirs();
 

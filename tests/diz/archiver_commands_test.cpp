@@ -1,4 +1,6 @@
 #include "diz/archiver_commands.h"
+#include "diz/archive_change.h"
+#include "diz/member_extraction.h"
 #include "diz/failure_text.h"
 #include "diz/run_command.h"
 
@@ -79,9 +81,9 @@ TEST_F(InterpreterTest, GetsSlashCAndTheLineUnchangedForEachOperationAndType) {
     TempDir::WriteFile("FILE_ID.DIZ", "text\r\n");
     harness.Key(keys::Enter);
     switch (c.operation) {
-      case 0: InsertIntoArchive("FILES.ZIP"); break;
-      case 1: ExtractFromArchive("FILES.ZIP", "README.TXT"); break;
-      default: DeleteFromArchive("FILES.ZIP"); break;
+      case 0: InsertIntoArchive("FILES.ZIP", WorkflowWay({ArchiverOperation::Insert})); break;
+      case 1: ExtractFromArchive("FILES.ZIP", "README.TXT", WorkflowWay({ArchiverOperation::Extract})); break;
+      default: DeleteFromArchive("FILES.ZIP", WorkflowWay({ArchiverOperation::Delete})); break;
     }
     EXPECT_EQ(Recorded(), (std::vector<std::string>{"[/C]", c.line})) << c.ext << " " << c.operation;
   }
@@ -108,7 +110,7 @@ TEST_F(InterpreterTest, ItsExitStatusAndTheArchiveDecide) {
     comspecValue_.emplace("COMSPEC", PutOnPath("interpreter.sh", c.body));
     TempDir::WriteFile("FILE_ID.DIZ", "text\r\n");
     harness.Key(keys::Enter);
-    EXPECT_EQ(InsertIntoArchive("FILES.ZIP"), c.inserted) << c.body;
+    EXPECT_EQ(InsertIntoArchive("FILES.ZIP", WorkflowWay({ArchiverOperation::Insert})), c.inserted) << c.body;
     EXPECT_EQ(TempDir::Exists("FILE_ID.DIZ"), !c.inserted) << c.body;
     EXPECT_EQ(ShownMessages(harness.console()).back(), c.box) << c.body;
   }
@@ -174,12 +176,12 @@ TEST_F(BuiltInTest, MissingArchiverIsNamedAndNothingIsLost) {
   SetDefaultExt(".ZIP");
   MakeZip("FILES.ZIP", {Member("FILE_ID.DIZ", "old\r\n")});
   TempDir::WriteFile("FILE_ID.DIZ", "new\r\n");
-  EXPECT_FALSE(InsertIntoArchive("FILES.ZIP"));
+  EXPECT_FALSE(InsertIntoArchive("FILES.ZIP", WorkflowWay({ArchiverOperation::Insert})));
   EXPECT_EQ(TempDir::ReadFile("FILE_ID.DIZ"), "new\r\n");
-  EXPECT_FALSE(ExtractFromArchive("FILES.ZIP", "FILE_ID.DIZ"));
+  EXPECT_FALSE(ExtractFromArchive("FILES.ZIP", "FILE_ID.DIZ", WorkflowWay({ArchiverOperation::Extract})));
   EXPECT_EQ(TempDir::ReadFile("FILE_ID.DIZ"), "new\r\n");
   SetDefaultExt(".ARJ");
-  EXPECT_FALSE(DeleteFromArchive("FILES.ARJ").deleted);
+  EXPECT_FALSE(DeleteFromArchive("FILES.ARJ", WorkflowWay({ArchiverOperation::Delete})).deleted);
   EXPECT_EQ(ShownMessages(harness.console()),
             (std::vector<std::string>{"Inserting FILE_ID.DIZ into FILES.ZIP", "zip not found on PATH - please install zip",
                                       "unzip not found on PATH - please install unzip",
@@ -201,7 +203,7 @@ TEST_F(ZipToolsTest, InsertAddsTheFileAndDeletesIt) {
   MakeZip("FILES.ZIP", {Member("README.TXT", "read me\r\n")});
   TempDir::WriteFile("FILE_ID.DIZ", "A fine program\r\n");
   harness.Key(keys::Enter);
-  EXPECT_TRUE(InsertIntoArchive("FILES.ZIP"));
+  EXPECT_TRUE(InsertIntoArchive("FILES.ZIP", WorkflowWay({ArchiverOperation::Insert})));
   EXPECT_EQ(Members("FILES.ZIP"), (std::vector<MemberInfo>{{"FILE_ID.DIZ", 16}, {"README.TXT", 9}}));
   EXPECT_EQ(FilesHere(), std::vector<std::string>{"FILES.ZIP"});
   EXPECT_EQ(ShownMessages(harness.console()),
@@ -214,7 +216,7 @@ TEST_F(ZipToolsTest, InsertReplacesAMemberOfAnyLetterCase) {
     MakeZip("FILES.ZIP", {Member(stored, "old\r\n"), Member("README.TXT", "r\r\n")});
     TempDir::WriteFile("FILE_ID.DIZ", "the new one\r\n");
     harness.Key(keys::Enter);
-    EXPECT_TRUE(InsertIntoArchive("FILES.ZIP")) << stored;
+    EXPECT_TRUE(InsertIntoArchive("FILES.ZIP", WorkflowWay({ArchiverOperation::Insert}))) << stored;
     EXPECT_EQ(Members("FILES.ZIP"), (std::vector<MemberInfo>{{"FILE_ID.DIZ", 13}, {"README.TXT", 3}})) << stored;
   }
 }
@@ -223,7 +225,7 @@ TEST_F(ZipToolsTest, ALowerCaseFileGoesInAsFileIdDiz) {
   MakeZip("FILES.ZIP", {Member("README.TXT", "r\r\n")});
   TempDir::WriteFile("file_id.diz", "lower\r\n");
   harness.Key(keys::Enter);
-  EXPECT_TRUE(InsertIntoArchive("FILES.ZIP"));
+  EXPECT_TRUE(InsertIntoArchive("FILES.ZIP", WorkflowWay({ArchiverOperation::Insert})));
   EXPECT_EQ(Members("FILES.ZIP"), (std::vector<MemberInfo>{{"FILE_ID.DIZ", 7}, {"README.TXT", 3}}));
   EXPECT_EQ(FilesHere(), std::vector<std::string>{"FILES.ZIP"});
 }
@@ -232,7 +234,7 @@ TEST_F(ZipToolsTest, FailingArchiverKeepsTheFileAndSaysSo) {
   MakeZip("FILES.ZIP", {Member("README.TXT", "r\r\n")});
   PutOnPath("zip", "echo 'zip error: disk full' >&2; exit 14");
   TempDir::WriteFile("FILE_ID.DIZ", "keep me\r\n");
-  EXPECT_FALSE(InsertIntoArchive("FILES.ZIP"));
+  EXPECT_FALSE(InsertIntoArchive("FILES.ZIP", WorkflowWay({ArchiverOperation::Insert})));
   EXPECT_EQ(TempDir::ReadFile("FILE_ID.DIZ"), "keep me\r\n");
   EXPECT_EQ(ShownMessages(harness.console()),
             (std::vector<std::string>{"Inserting FILE_ID.DIZ into FILES.ZIP",
@@ -246,19 +248,19 @@ TEST_F(ZipToolsTest, FailedInsertOfALowerCaseFileLeavesItsSpelling) {
   MakeZip("FILES.ZIP", {Member("README.TXT", "r\r\n")});
   PutOnPath("zip", "exit 1");
   TempDir::WriteFile("file_id.diz", "keep me\r\n");
-  EXPECT_FALSE(InsertIntoArchive("FILES.ZIP"));
+  EXPECT_FALSE(InsertIntoArchive("FILES.ZIP", WorkflowWay({ArchiverOperation::Insert})));
   EXPECT_EQ(FilesHere(), (std::vector<std::string>{"FILES.ZIP", "file_id.diz"}));
 }
 
 TEST_F(ZipToolsTest, ExtractReplacesAnOlderFileAndFindsSmallLetters) {
   MakeZip("FILES.ZIP", {Member("file_id.diz", "from the archive\r\n")});
   TempDir::WriteFile("FILE_ID.DIZ", "older\r\n");
-  EXPECT_TRUE(ExtractFromArchive("FILES.ZIP", "FILE_ID.DIZ"));
+  EXPECT_TRUE(ExtractFromArchive("FILES.ZIP", "FILE_ID.DIZ", WorkflowWay({ArchiverOperation::Extract})));
   // The new copy takes the older file's place and spelling.
   EXPECT_EQ(FilesHere(), (std::vector<std::string>{"FILES.ZIP", "FILE_ID.DIZ"}));
   EXPECT_EQ(TempDir::ReadFile("FILE_ID.DIZ"), "from the archive\r\n");
   std::remove("FILE_ID.DIZ");
-  EXPECT_TRUE(ExtractFromArchive("FILES.ZIP", "FILE_ID.DIZ"));
+  EXPECT_TRUE(ExtractFromArchive("FILES.ZIP", "FILE_ID.DIZ", WorkflowWay({ArchiverOperation::Extract})));
   EXPECT_EQ(FilesHere(), (std::vector<std::string>{"FILES.ZIP", "file_id.diz"})) << "with none, the member's own";
   EXPECT_TRUE(ShownMessages(harness.console()).empty());
 }
@@ -266,7 +268,7 @@ TEST_F(ZipToolsTest, ExtractReplacesAnOlderFileAndFindsSmallLetters) {
 TEST_F(ZipToolsTest, FailedExtractPutsTheOlderFileBack) {
   MakeZip("FILES.ZIP", {Member("README.TXT", "r\r\n")});
   TempDir::WriteFile("FILE_ID.DIZ", "older\r\n");
-  EXPECT_FALSE(ExtractFromArchive("FILES.ZIP", "FILE_ID.DIZ"));
+  EXPECT_FALSE(ExtractFromArchive("FILES.ZIP", "FILE_ID.DIZ", WorkflowWay({ArchiverOperation::Extract})));
   EXPECT_EQ(FilesHere(), (std::vector<std::string>{"FILES.ZIP", "FILE_ID.DIZ"}));
   EXPECT_EQ(TempDir::ReadFile("FILE_ID.DIZ"), "older\r\n");
   EXPECT_EQ(ShownMessages(harness.console()),
@@ -274,7 +276,7 @@ TEST_F(ZipToolsTest, FailedExtractPutsTheOlderFileBack) {
 
   // An archiver that claims success but writes nothing has failed too.
   PutOnPath("unzip", "exit 0");
-  EXPECT_FALSE(ExtractFromArchive("FILES.ZIP", "README.TXT"));
+  EXPECT_FALSE(ExtractFromArchive("FILES.ZIP", "README.TXT", WorkflowWay({ArchiverOperation::Extract})));
   EXPECT_EQ(FilesHere(), (std::vector<std::string>{"FILES.ZIP", "FILE_ID.DIZ"}));
 }
 
@@ -285,7 +287,7 @@ TEST_F(ZipToolsTest, ExtractTakesMemberNamesLiterally) {
       {"A[1].TXT", "a[1].txt"}, {"A*.TXT", "a*.txt"}, {"-X", "-x"},
       {"B\\C", "c"}};  // a DOS archive's backslash is a directory separator
   for (const auto& [member, file] : cases) {
-    EXPECT_TRUE(ExtractFromArchive("FILES.ZIP", member)) << member;
+    EXPECT_TRUE(ExtractFromArchive("FILES.ZIP", member, WorkflowWay({ArchiverOperation::Extract}))) << member;
     std::vector<std::string> expected{"FILES.ZIP", file};
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(FilesHere(), expected) << member;
@@ -295,11 +297,11 @@ TEST_F(ZipToolsTest, ExtractTakesMemberNamesLiterally) {
 
 TEST_F(ZipToolsTest, DeleteRemovesTheMemberInAnyLetterCase) {
   MakeZip("FILES.ZIP", {Member("README.TXT", "r\r\n"), Member("file_id.diz", "d\r\n")});
-  EXPECT_TRUE(DeleteFromArchive("FILES.ZIP").deleted);
+  EXPECT_TRUE(DeleteFromArchive("FILES.ZIP", WorkflowWay({ArchiverOperation::Delete})).deleted);
   EXPECT_EQ(Members("FILES.ZIP"), (std::vector<MemberInfo>{{"README.TXT", 3}}));
   EXPECT_EQ(ShownMessages(harness.console()), std::vector<std::string>{"Deleteing FILE_ID.DIZ from FILES.ZIP."});
 
-  EXPECT_FALSE(DeleteFromArchive("FILES.ZIP").deleted);
+  EXPECT_FALSE(DeleteFromArchive("FILES.ZIP", WorkflowWay({ArchiverOperation::Delete})).deleted);
   EXPECT_EQ(ShownMessages(harness.console()).back(), "FILE_ID.DIZ not deleted from FILES.ZIP: zip error: Nothing to do! (FILES...");
 }
 
@@ -314,12 +316,12 @@ TEST_F(ZipToolsTest, HostileArchiveNamesDoTheirJobAndNothingElse) {
     const std::vector<std::string> before = FilesHere();
     TempDir::WriteFile("FILE_ID.DIZ", "inserted\r\n");
     harness.Key(keys::Enter);
-    EXPECT_TRUE(InsertIntoArchive(name)) << name;
+    EXPECT_TRUE(InsertIntoArchive(name, WorkflowWay({ArchiverOperation::Insert}))) << name;
     EXPECT_EQ(Members(name), (std::vector<MemberInfo>{{"FILE_ID.DIZ", 10}, {"README.TXT", 3}})) << name;
-    EXPECT_TRUE(ExtractFromArchive(name, "FILE_ID.DIZ")) << name;
+    EXPECT_TRUE(ExtractFromArchive(name, "FILE_ID.DIZ", WorkflowWay({ArchiverOperation::Extract}))) << name;
     EXPECT_EQ(TempDir::ReadFile("FILE_ID.DIZ"), "inserted\r\n") << name;
     std::remove("FILE_ID.DIZ");
-    EXPECT_TRUE(DeleteFromArchive(name).deleted) << name;
+    EXPECT_TRUE(DeleteFromArchive(name, WorkflowWay({ArchiverOperation::Delete})).deleted) << name;
     EXPECT_EQ(Members(name), (std::vector<MemberInfo>{{"README.TXT", 3}})) << name;
     EXPECT_EQ(FilesHere(), before) << name;
     EXPECT_EQ(Members("a1.zip"), (std::vector<MemberInfo>{{"FILE_ID.DIZ", 7}})) << name;
@@ -356,35 +358,35 @@ TEST_F(ArjToolsTest, InsertAddsWithDosHeadersAndReplacesAnyLetterCase) {
     MakeArj("FILES.ARJ", {Member("readme.txt", "r\r\n"), Member(stored, "old\r\n")});
     TempDir::WriteFile("FILE_ID.DIZ", "the new one\r\n");
     harness.Key(keys::Enter);
-    EXPECT_TRUE(InsertIntoArchive("FILES.ARJ")) << stored;
+    EXPECT_TRUE(InsertIntoArchive("FILES.ARJ", WorkflowWay({ArchiverOperation::Insert}))) << stored;
     EXPECT_EQ(Members("FILES.ARJ"), (std::vector<MemberInfo>{{"FILE_ID.DIZ", 13}, {"readme.txt", 3}})) << stored;
     EXPECT_EQ(FilesHere(), std::vector<std::string>{"FILES.ARJ"});
   }
   std::remove("FILES.ARJ");
   TempDir::WriteFile("FILE_ID.DIZ", "in a new archive\r\n");
   harness.Key(keys::Enter);
-  EXPECT_TRUE(InsertIntoArchive("NEW.ARJ"));
+  EXPECT_TRUE(InsertIntoArchive("NEW.ARJ", WorkflowWay({ArchiverOperation::Insert})));
   EXPECT_EQ(HostSystems("NEW.ARJ"), (std::vector<int>{0, 0})) << "written for DOS";
 }
 
 TEST_F(ArjToolsTest, ExtractAndDeleteFindSmallLetters) {
   MakeArj("FILES.ARJ", {Member("readme.txt", "r\r\n"), Member("file_id.diz", "from arj\r\n")});
   TempDir::WriteFile("FILE_ID.DIZ", "older\r\n");
-  EXPECT_TRUE(ExtractFromArchive("FILES.ARJ", "FILE_ID.DIZ"));
+  EXPECT_TRUE(ExtractFromArchive("FILES.ARJ", "FILE_ID.DIZ", WorkflowWay({ArchiverOperation::Extract})));
   EXPECT_EQ(FilesHere(), (std::vector<std::string>{"FILES.ARJ", "FILE_ID.DIZ"}));
   EXPECT_EQ(TempDir::ReadFile("FILE_ID.DIZ"), "from arj\r\n");
-  EXPECT_TRUE(ExtractFromArchive("FILES.ARJ", "README.TXT"));
+  EXPECT_TRUE(ExtractFromArchive("FILES.ARJ", "README.TXT", WorkflowWay({ArchiverOperation::Extract})));
   EXPECT_EQ(TempDir::ReadFile("readme.txt"), "r\r\n");
 
-  EXPECT_TRUE(DeleteFromArchive("FILES.ARJ").deleted);
+  EXPECT_TRUE(DeleteFromArchive("FILES.ARJ", WorkflowWay({ArchiverOperation::Delete})).deleted);
   EXPECT_EQ(Members("FILES.ARJ"), (std::vector<MemberInfo>{{"readme.txt", 3}}));
-  EXPECT_FALSE(DeleteFromArchive("FILES.ARJ").deleted);
+  EXPECT_FALSE(DeleteFromArchive("FILES.ARJ", WorkflowWay({ArchiverOperation::Delete})).deleted);
 }
 
 TEST_F(ArjToolsTest, FailedExtractPutsTheOlderFileBack) {
   MakeArj("FILES.ARJ", {Member("readme.txt", "r\r\n")});
   TempDir::WriteFile("FILE_ID.DIZ", "older\r\n");
-  EXPECT_FALSE(ExtractFromArchive("FILES.ARJ", "FILE_ID.DIZ"));
+  EXPECT_FALSE(ExtractFromArchive("FILES.ARJ", "FILE_ID.DIZ", WorkflowWay({ArchiverOperation::Extract})));
   EXPECT_EQ(FilesHere(), (std::vector<std::string>{"FILES.ARJ", "FILE_ID.DIZ"}));
   EXPECT_EQ(TempDir::ReadFile("FILE_ID.DIZ"), "older\r\n");
 }
@@ -395,18 +397,18 @@ TEST_F(ArjToolsTest, HostileNamesDoTheirJobAndNothingElse) {
     const std::vector<std::string> before = FilesHere();
     TempDir::WriteFile("FILE_ID.DIZ", "inserted\r\n");
     harness.Key(keys::Enter);
-    EXPECT_TRUE(InsertIntoArchive(name)) << name;
-    EXPECT_TRUE(ExtractFromArchive(name, "FILE_ID.DIZ")) << name;
+    EXPECT_TRUE(InsertIntoArchive(name, WorkflowWay({ArchiverOperation::Insert}))) << name;
+    EXPECT_TRUE(ExtractFromArchive(name, "FILE_ID.DIZ", WorkflowWay({ArchiverOperation::Extract}))) << name;
     EXPECT_EQ(TempDir::ReadFile("FILE_ID.DIZ"), "inserted\r\n") << name;
     std::remove("FILE_ID.DIZ");
-    EXPECT_TRUE(DeleteFromArchive(name).deleted) << name;
+    EXPECT_TRUE(DeleteFromArchive(name, WorkflowWay({ArchiverOperation::Delete})).deleted) << name;
     EXPECT_EQ(Members(name), (std::vector<MemberInfo>{{"readme.txt", 3}})) << name;
     EXPECT_EQ(FilesHere(), before) << name;
     std::remove(name);
   }
   MakeArj("FILES.ARJ", {Member("!bang.txt", "b"), Member("-dash.txt", "d")});
-  EXPECT_TRUE(ExtractFromArchive("FILES.ARJ", "!BANG.TXT"));
-  EXPECT_TRUE(ExtractFromArchive("FILES.ARJ", "-DASH.TXT"));
+  EXPECT_TRUE(ExtractFromArchive("FILES.ARJ", "!BANG.TXT", WorkflowWay({ArchiverOperation::Extract})));
+  EXPECT_TRUE(ExtractFromArchive("FILES.ARJ", "-DASH.TXT", WorkflowWay({ArchiverOperation::Extract})));
   EXPECT_EQ(FilesHere(), (std::vector<std::string>{"!bang.txt", "-dash.txt", "FILES.ARJ"}));
 }
 

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "diz/archiver_commands.h"
+#include "diz/archive_change.h"
+#include "diz/member_extraction.h"
 #include "diz/pick_archive.h"
 #include "services/file_names.h"
 #include "shell/default_archive.h"
@@ -153,13 +155,13 @@ TEST_F(UnusualNamesZipTest, ZipAndUnzipWorkOnArchivesWithSuchNames) {
     MakeZip(name, {{"README.TXT", "r\r\n", kDate}});
     TempDir::WriteFile("FILE_ID.DIZ", "inserted\r\n");
     harness.Key(keys::Enter);
-    EXPECT_TRUE(InsertIntoArchive(name));
+    EXPECT_TRUE(InsertIntoArchive(name, WorkflowWay({ArchiverOperation::Insert})));
     EXPECT_EQ(Members(name), (std::vector<MemberInfo>{{"FILE_ID.DIZ", 10}, {"README.TXT", 3}}));
     EXPECT_TRUE(FindDescriptionIn(name).hasDescription);
-    EXPECT_TRUE(ExtractFromArchive(name, "FILE_ID.DIZ"));
+    EXPECT_TRUE(ExtractFromArchive(name, "FILE_ID.DIZ", WorkflowWay({ArchiverOperation::Extract})));
     EXPECT_EQ(TempDir::ReadFile("FILE_ID.DIZ"), "inserted\r\n");
     std::remove("FILE_ID.DIZ");
-    EXPECT_TRUE(DeleteFromArchive(name).deleted);
+    EXPECT_TRUE(DeleteFromArchive(name, WorkflowWay({ArchiverOperation::Delete})).deleted);
     EXPECT_EQ(Members(name), (std::vector<MemberInfo>{{"README.TXT", 3}}));
     EXPECT_EQ(FilesHere(), std::vector<std::string>{name});
     std::remove(name.c_str());
@@ -172,8 +174,8 @@ TEST_F(UnusualNamesZipTest, MembersWithSuchNamesAreExtractedUnderThoseNames) {
   TempDir::WriteFile("src/\x82t\x82.txt", "cp437 e acute\r\n");
   TempDir::WriteFile("src/R\xC9SUM\xC9.TXT", "latin-1\r\n");
   ASSERT_EQ(std::system("cd src && zip -q ../FILES.ZIP * && cd .. && rm -r src"), 0);
-  EXPECT_TRUE(ExtractFromArchive("FILES.ZIP", "\x82T\x82.TXT"));
-  EXPECT_TRUE(ExtractFromArchive("FILES.ZIP", "R\xC9SUM\xC9.TXT"));
+  EXPECT_TRUE(ExtractFromArchive("FILES.ZIP", "\x82T\x82.TXT", WorkflowWay({ArchiverOperation::Extract})));
+  EXPECT_TRUE(ExtractFromArchive("FILES.ZIP", "R\xC9SUM\xC9.TXT", WorkflowWay({ArchiverOperation::Extract})));
   EXPECT_EQ(FilesHere(), (std::vector<std::string>{"FILES.ZIP", "R\xC9SUM\xC9.TXT", "\x82t\x82.txt"}));
   EXPECT_EQ(TempDir::ReadFile("\x82t\x82.txt"), "cp437 e acute\r\n");
 }
@@ -194,15 +196,15 @@ TEST_F(UnusualNamesArjTest, ArjWorksOnArchivesAndMembersWithSuchNames) {
     MakeArj(name, {{"readme.txt", "r\r\n", kDate}, {"\x82t\x82.txt", "e acute\r\n", kDate}});
     TempDir::WriteFile("FILE_ID.DIZ", "inserted\r\n");
     harness.Key(keys::Enter);
-    EXPECT_TRUE(InsertIntoArchive(name));
+    EXPECT_TRUE(InsertIntoArchive(name, WorkflowWay({ArchiverOperation::Insert})));
     EXPECT_TRUE(FindDescriptionIn(name).hasDescription);
-    EXPECT_TRUE(ExtractFromArchive(name, "FILE_ID.DIZ"));
+    EXPECT_TRUE(ExtractFromArchive(name, "FILE_ID.DIZ", WorkflowWay({ArchiverOperation::Extract})));
     EXPECT_EQ(TempDir::ReadFile("FILE_ID.DIZ"), "inserted\r\n");
     std::remove("FILE_ID.DIZ");
-    EXPECT_TRUE(ExtractFromArchive(name, "\x82T\x82.TXT"));
+    EXPECT_TRUE(ExtractFromArchive(name, "\x82T\x82.TXT", WorkflowWay({ArchiverOperation::Extract})));
     EXPECT_EQ(TempDir::ReadFile("\x82t\x82.txt"), "e acute\r\n");
     std::remove("\x82t\x82.txt");
-    EXPECT_TRUE(DeleteFromArchive(name).deleted);
+    EXPECT_TRUE(DeleteFromArchive(name, WorkflowWay({ArchiverOperation::Delete})).deleted);
     EXPECT_EQ(Members(name),
               (std::vector<MemberInfo>{{"readme.txt", 3}, {"\x82t\x82.txt", 9}}));
     EXPECT_EQ(FilesHere(), std::vector<std::string>{name});
