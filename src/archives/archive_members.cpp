@@ -5,7 +5,10 @@
 #include <tuple>
 
 #include "archives/archive_entries.h"
+#include "archives/archive_type.h"
+#include "archives/zip_directory.h"
 #include "services/ascii_text.h"
+#include "services/binary_file.h"
 
 namespace blurby {
 
@@ -31,6 +34,23 @@ std::vector<MemberKey> Others(const std::vector<ArchiveEntry>& members, const st
   return others;
 }
 
+// A ZIP is whole when its central directory is there and names the members
+// the walk over the local headers found, with the same sizes and CRC-32s: a
+// cut archive, or one whose directory ends early, is not.
+bool ZipDirectoryAgrees(std::string_view path, const std::vector<ArchiveEntry>& members) {
+  int handle = 0;
+  if (OpenFile(path, 0, 0, handle) != 0) return false;
+  const ZipDirectory directory = ReadZipDirectory(handle);
+  CloseHandle(handle);
+  if (!directory.found || directory.members.size() != members.size()) return false;
+  for (std::size_t i = 0; i < members.size(); ++i) {
+    if (directory.members[i].original != members[i].FileSize || directory.members[i].crc != members[i].Crc) {
+      return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 std::optional<std::vector<ArchiveEntry>> ReadAllMembers(std::string_view path) {
@@ -38,6 +58,11 @@ std::optional<std::vector<ArchiveEntry>> ReadAllMembers(std::string_view path) {
   ArchiveListing listing = ListArchiveEntries(reader, path);
   // A damaged directory cannot confirm anything.
   if (listing.result.end != ListingEnd::Complete) return std::nullopt;
+  const std::size_t slash = path.find_last_of('/');
+  const std::string name = AsciiCapitals(slash == std::string_view::npos ? path : path.substr(slash + 1));
+  if (ArchiveTypeFromName(name) == ArchiveType::Zip && !ZipDirectoryAgrees(path, listing.entries)) {
+    return std::nullopt;
+  }
   return std::move(listing.entries);
 }
 

@@ -9,7 +9,9 @@
 
 namespace blurby {
 
-// The members in header order; nothing when the archive cannot be read whole.
+// The members in header order; nothing when the archive cannot be read whole
+// (for a ZIP also: when its central directory is missing or disagrees with
+// the local headers about a member's size or CRC-32).
 // An archive that holds no member at all (what zip leaves after deleting the
 // last one) reads as an empty list.
 std::optional<std::vector<ArchiveEntry>> ReadAllMembers(std::string_view path);

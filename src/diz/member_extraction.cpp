@@ -79,7 +79,7 @@ CommandOutcome CheckExtracted(const ArchiverCommand& command, const std::string&
   if (member == nullptr || look.size != member->FileSize) {
     return FoundWrong(command, "size differs from the archive's");
   }
-  if (CrcOfFile(path) != member->Crc) return FoundWrong(command, "its bytes differ from the archive's (CRC-32)");
+  if (CrcOfFile(path) != member->Crc) return FoundWrong(command, "its CRC-32 is not the archive's");
   CommandOutcome ok;
   ok.status = CommandStatus::Succeeded;
   ok.program = command.archiver == ArchiverKind::Arj ? "arj" : "unzip";
