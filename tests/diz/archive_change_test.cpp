@@ -260,9 +260,11 @@ TEST_F(ArchiveChangeTest, WrongBytesOfTheRightSizeAreNoSuccess) {
 // A new archive the reader cannot read whole (cut short) is no success.
 TEST_F(ArchiveChangeTest, ACutNewArchiveIsNoSuccess) {
   const std::string realZip = *platform::FindOnPath("zip");
-  // The real zip, then the archive it wrote cut in the middle.
-  PutOnPath("zip", "'" + realZip + "' \"$@\" || exit $?; out=''; prev=''; for a in \"$@\"; do "
-                   "[ \"$prev\" = --out ] && out=$a; prev=$a; done; [ -n \"$out\" ] || exit 0; "
+  // The real zip, then the archive it wrote (after --out, else the first
+  // *.ZIP it was given) cut in the middle.
+  PutOnPath("zip", "'" + realZip + "' \"$@\" || exit $?; out=''; first=''; prev=''; for a in \"$@\"; do "
+                   "[ \"$prev\" = --out ] && out=$a; case $a in *.ZIP) [ -n \"$first\" ] || first=$a;; esac; "
+                   "prev=$a; done; [ -n \"$out\" ] || out=$first; "
                    "s=$(wc -c < \"$out\"); head -c $((s / 2)) \"$out\" > \"$out.cut\" && mv \"$out.cut\" \"$out\"");
   MakeZip("FILES.ZIP", {Member("README.TXT", "readme\r\n")});
   const std::string before = TempDir::ReadFile("FILES.ZIP");

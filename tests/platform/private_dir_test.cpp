@@ -101,12 +101,52 @@ TEST_F(PrivateDirTest, StartUpRemovesOnlyTheDirectoriesOfRunsNoLongerAlive) {
   EXPECT_EQ(Entries(), 6);
 }
 
+// Beside an archive: a hidden directory of this run in the given parent,
+// which start-up in that directory removes once the run is gone; there only
+// the hidden ones count, and a set-aside folder of a user's never does.
+TEST_F(PrivateDirTest, OneBesideAFileIsHiddenAndTheNextStartInThatDirectoryRemovesIt) {
+  TempDir::MakeDirectory("work");
+  const std::string work = fs::absolute("work").string();
+  {
+    auto beside = PrivateDir::MakeIn(work);
+    ASSERT_TRUE(beside.has_value());
+    const std::string name = fs::path(beside->Path()).filename().string();
+    EXPECT_EQ(fs::path(beside->Path()).parent_path().string(), work);
+    EXPECT_EQ(platform::PrivateDirOwner(name), getpid()) << name;
+    EXPECT_EQ(name.front(), '.');
+    struct stat info {};
+    ASSERT_EQ(stat(beside->Path().c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+  }
+  EXPECT_TRUE(fs::is_empty(work)) << "it goes with its owner";
+
+  const pid_t ended = fork();
+  if (ended == 0) _exit(0);
+  waitpid(ended, nullptr, 0);
+  const std::string dead = std::to_string(ended);
+  for (const std::string& name : {".blurby-" + dead + "-aaaaaa", "blurby-" + dead + "-bbbbbb",
+                                  ".blurby-" + dead + "-0-README.TXT~cccccc"}) {
+    fs::create_directories(work + "/" + name + "/SUB");
+    Write(work + "/" + name + "/SUB/FILE", "x");
+  }
+  ASSERT_EQ(chdir(work.c_str()), 0);
+  EXPECT_EQ(platform::RemoveStalePrivateDirs(), 1);
+  ASSERT_EQ(chdir(".."), 0);
+  EXPECT_FALSE(fs::exists(work + "/.blurby-" + dead + "-aaaaaa"));
+  EXPECT_TRUE(fs::exists(work + "/blurby-" + dead + "-bbbbbb/SUB/FILE")) << "a folder of the user's";
+  EXPECT_TRUE(fs::exists(work + "/.blurby-" + dead + "-0-README.TXT~cccccc/SUB/FILE")) << "a set-aside folder";
+}
+
 TEST(PrivateDirOwnerTest, ReadsTheRunFromTheName) {
   struct Case {
     const char* name;
     int owner;
   } cases[] = {{"blurby-123-abcdef", 123}, {"blurby-0-abc", 0},     {"blurby-123", 0},
-               {"blurby--5-x", 0},         {"blurby-aside-x", 0},   {"other-123-x", 0}};
+               {"blurby--5-x", 0},         {"blurby-aside-x", 0},   {"other-123-x", 0},
+               // Beside an archive: hidden, and exactly what mkdtemp makes.
+               {".blurby-123-abcdef", 123}, {".blurby-123-abcdefg", 0}, {".blurby-123-abc", 0},
+               // A set-aside name of that run (a user's file or folder) is never one.
+               {".blurby-123-0-FILE_ID.DIZ~abcdef", 0}, {".blurby-123-ab-def", 0}};
   for (const Case& c : cases) EXPECT_EQ(platform::PrivateDirOwner(c.name), c.owner) << c.name;
 }
 
