@@ -8,7 +8,7 @@
 #include "archives/archive_type.h"
 #include "archives/zip_directory.h"
 #include "services/ascii_text.h"
-#include "services/binary_file.h"
+#include "platform/read_only_file.h"
 
 namespace blurby {
 
@@ -38,10 +38,9 @@ std::vector<MemberKey> Others(const std::vector<ArchiveEntry>& members, const st
 // the walk over the local headers found, with the same sizes and CRC-32s: a
 // cut archive, or one whose directory ends early, is not.
 bool ZipDirectoryAgrees(std::string_view path, const std::vector<ArchiveEntry>& members) {
-  int handle = 0;
-  if (OpenFile(path, 0, 0, handle) != 0) return false;
-  const ZipDirectory directory = ReadZipDirectory(handle);
-  CloseHandle(handle);
+  platform::ReadOnlyFile file;
+  if (file.Open(path) != 0) return false;
+  const ZipDirectory directory = ReadZipDirectory(file);
   if (!directory.found || directory.members.size() != members.size()) return false;
   for (std::size_t i = 0; i < members.size(); ++i) {
     if (directory.members[i].original != members[i].FileSize || directory.members[i].crc != members[i].Crc) {

@@ -28,8 +28,6 @@ constexpr std::array<std::string_view, 7> kRoomsBottomUp = {
 // Files that include each other today, each pair once and in name order,
 // until their rework lands; no other pair may.
 const std::set<std::pair<std::string, std::string>> kKnownMutualIncludes = {
-    {"diz/archiver_commands", "diz/failure_text"},
-    {"diz/archiver_commands", "diz/run_command"},
     {"platform/private_dir", "platform/signal_cleanup"},
 };
 
