@@ -166,7 +166,7 @@ ArchiverWay WorkflowWay(std::initializer_list<ArchiverOperation> operations) {
   return WayFor(ArchiverFor(DefaultExt()), operations);
 }
 
-std::optional<std::string> WhyNotChangeable(const std::string& archive, ArchiverWay /*way*/) {
+std::optional<std::string> WhyNotChangeable(const std::string& archive) {
   const std::string target = TargetOf(archive);
   const platform::FileLook look = platform::LookAt(target);
   if (look.exists && !look.regular) return "the archive" + std::string(kNotRegular);
@@ -180,7 +180,7 @@ std::optional<std::string> WhyNotChangeable(const std::string& archive, Archiver
   return std::nullopt;
 }
 
-platform::FileLook LookAtArchive(const std::string& archive, ArchiverWay /*way*/) {
+platform::FileLook LookAtArchive(const std::string& archive) {
   return platform::LookAt(TargetOf(archive));
 }
 
@@ -191,7 +191,7 @@ ChangeOutcome ChangeArchive(const ArchiverCommand& command, ArchiverWay way, con
   if (expected && !(look.unchangedFrom(*expected) || (!look.exists && !expected->exists))) {
     return Failure(command, std::string(kMoved), true);
   }
-  if (auto why = WhyNotChangeable(command.archive, way)) return Failure(command, *why);
+  if (auto why = WhyNotChangeable(command.archive)) return Failure(command, *why);
   const bool insert = command.operation == ArchiverOperation::Insert;
   const std::optional<std::vector<ArchiveEntry>> before =
       look.exists ? ReadAllMembers(target) : std::optional<std::vector<ArchiveEntry>>(std::vector<ArchiveEntry>{});
@@ -256,7 +256,7 @@ bool InsertIntoArchive(const std::string& archive, ArchiverWay way) {
     ShowFailure(command, FoundWrong(command, description + std::string(kNotRegular)));
     return false;
   }
-  if (auto why = WhyNotChangeable(archive, way)) {
+  if (auto why = WhyNotChangeable(archive)) {
     ShowFailure(command, FoundWrong(command, *why));
     return false;
   }
@@ -325,7 +325,7 @@ ChangeOutcome InsertFromDirectory(const std::string& archive, const std::string&
 
 DeleteOutcome DeleteFromArchive(const std::string& archive, ArchiverWay way) {
   const ArchiverCommand command = DeleteCommand(ArchiverFor(DefaultExt()), archive);
-  if (auto why = WhyNotChangeable(archive, way)) {
+  if (auto why = WhyNotChangeable(archive)) {
     ShowFailure(command, FoundWrong(command, *why));
     return {};
   }

@@ -29,6 +29,7 @@
 // progress box and their result box (or, on failure, a 3-second error box);
 // DeleteFromArchive shows its progress box (and a 3-second error box on
 // failure; the caller shows the success box).
+#include <initializer_list>
 #include <optional>
 #include <string>
 
@@ -43,11 +44,11 @@ ArchiverWay WorkflowWay(std::initializer_list<ArchiverOperation> operations);
 
 // Why `archive` cannot be changed here (read-only, in a read-only
 // directory, not a regular file), in the user's words; nothing when it can.
-std::optional<std::string> WhyNotChangeable(const std::string& archive, ArchiverWay way);
+std::optional<std::string> WhyNotChangeable(const std::string& archive);
 
 // What the archive is now, as a workflow that will change it later takes
 // note of it (its real file, a link followed).
-platform::FileLook LookAtArchive(const std::string& archive, ArchiverWay way);
+platform::FileLook LookAtArchive(const std::string& archive);
 
 struct ChangeOutcome {
   CommandOutcome outcome;

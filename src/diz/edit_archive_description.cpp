@@ -88,11 +88,11 @@ enum class EditEnd { Left, Updated, Kept };
 // The editor until the archive holds the text (F10) or the user leaves
 // (Esc). F10 first checks that the archive is still the one the text came
 // from; when it is not, nothing is written to it (EditEnd::Kept).
-EditEnd EditUntilInserted(const std::string& archive, ArchiverWay way, const platform::FileLook& read,
+EditEnd EditUntilInserted(const std::string& archive, const platform::FileLook& read,
                           DescriptionLines& lines, const EditSteps& steps) {
   for (;;) {
     if (!EditDescription(EditorMode::Existing, lines)) return EditEnd::Left;
-    if (!LookAtArchive(archive, way).unchangedFrom(read)) return EditEnd::Kept;
+    if (!LookAtArchive(archive).unchangedFrom(read)) return EditEnd::Kept;
     if (!steps.save(lines)) continue;
     // A failed insert has said why; the editor comes back with the edited
     // lines: F10 tries again, Esc leaves.
@@ -112,7 +112,7 @@ void EditInPrivateDirectory(const std::string& archive, ArchiverWay way) {
     ShowTimedMessage("Cannot edit: no private directory under TMPDIR (error " + std::to_string(error) + ")");
     return;
   }
-  const platform::FileLook read = LookAtArchive(archive, way);
+  const platform::FileLook read = LookAtArchive(archive);
   // A failed extraction has shown its box; editing blank lines now would put
   // a new description over the archive's own.
   const std::string copy = ExtractIntoDirectory(archive, std::string(kDescriptionFile), work->Path());
@@ -133,7 +133,7 @@ void EditInPrivateDirectory(const std::string& archive, ArchiverWay way) {
         return false;
       },
       [&] { return InsertFromDirectory(archive, folder, way, read); }};
-  switch (EditUntilInserted(archive, way, read, lines, steps)) {
+  switch (EditUntilInserted(archive, read, lines, steps)) {
     case EditEnd::Left: {
       // Esc leaves the extracted copy in the current directory, the archive
       // as it was; a file of that name already there stays untouched.
@@ -156,7 +156,7 @@ void EditInThisDirectory(const std::string& archive, ArchiverWay way) {
     ShowTimedMessage("Cannot set FILE_ID.DIZ aside in this directory");
     return;
   }
-  const platform::FileLook read = LookAtArchive(archive, way);
+  const platform::FileLook read = LookAtArchive(archive);
   if (!ExtractFromArchive(archive, std::string(kDescriptionFile), way)) {
     PutBack(draft);
     return;
@@ -172,7 +172,7 @@ void EditInThisDirectory(const std::string& archive, ArchiverWay way) {
                         },
                         [&] {
                           ChangeOutcome change;
-                          if (!LookAtArchive(archive, way).unchangedFrom(read)) {
+                          if (!LookAtArchive(archive).unchangedFrom(read)) {
                             change.archiveMoved = true;
                             return change;
                           }
@@ -180,7 +180,7 @@ void EditInThisDirectory(const std::string& archive, ArchiverWay way) {
                                                                                   : CommandStatus::Failed;
                           return change;
                         }};
-  const EditEnd end = EditUntilInserted(archive, way, read, lines, steps);
+  const EditEnd end = EditUntilInserted(archive, read, lines, steps);
   // Esc: the extracted copy stays only where it took no one's place.
   if (draft.holdsFile() || end != EditEnd::Kept) PutBack(draft);
   if (end == EditEnd::Kept) {
@@ -200,7 +200,7 @@ void EditArchiveDescription() {
   const std::string& archive = *picked;
   // Both ends must be able to work in a private directory.
   const ArchiverWay way = WorkflowWay({ArchiverOperation::Extract, ArchiverOperation::Insert});
-  if (auto why = WhyNotChangeable(archive, way)) {
+  if (auto why = WhyNotChangeable(archive)) {
     const ArchiverCommand insert = InsertCommand(ArchiverFor(DefaultExt()), archive);
     ShowFailure(insert, FoundWrong(insert, *why));
     return;

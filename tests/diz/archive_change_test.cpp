@@ -370,6 +370,31 @@ TEST_F(ArchiveChangeTest, AnArchiveChangedOrGoneWhileEditingIsNotOverwrittenAndT
   }
 }
 
+// With a DOS-compatible PKZIP the edit works in this directory: the check
+// comes before the line runs, the draft comes back and the text is kept.
+TEST_F(ArchiveChangeTest, AsADosLineTooAnArchiveChangedWhileEditingIsNotOverwritten) {
+  PutOnPath("PKZIP", "echo ran > '" + scripts_ + "/pkzip-ran'; [ \"$1\" = -U ] && exec zip -q \"$2\" \"$3\"");
+  MakeZip("FILES.ZIP", {Member("FILE_ID.DIZ", "From the archive\r\n")});
+  TempDir::WriteFile("FILE_ID.DIZ", "my draft\r\n");
+  TempDir::MakeDirectory("other");
+  ASSERT_EQ(chdir("other"), 0);
+  MakeZip("FILES.ZIP", {Member("FILE_ID.DIZ", "theirs\r\n")});
+  ASSERT_EQ(chdir(".."), 0);
+  const std::string theirs = TempDir::ReadFile("other/FILES.ZIP");
+  hooked.onKey = [&](const platform::KeyPress& key) {
+    if (key == kF10Key) std::rename("other/FILES.ZIP", "FILES.ZIP");
+  };
+  for (platform::KeyPress key : {kEnterKey, kEndKey, platform::KeyPress{'!', 0}, kF10Key, kEnterKey}) hooked.Press(key);
+  EditArchiveDescription();
+  hooked.onKey = nullptr;
+  EXPECT_EQ(LastMessage(), "FILES.ZIP changed while you were editing - your text is kept in FILE_ID.001");
+  EXPECT_EQ(TempDir::ReadFile("FILE_ID.001"), Field("From the archive!") + kCrLf);
+  EXPECT_EQ(TempDir::ReadFile("FILE_ID.DIZ"), "my draft\r\n");
+  EXPECT_EQ(TempDir::ReadFile("FILES.ZIP"), theirs);
+  EXPECT_FALSE(Exists(scripts_ + "/pkzip-ran"));
+  EXPECT_EQ(FilesHere(), (std::vector<std::string>{"FILES.ZIP", "FILE_ID.001", "FILE_ID.DIZ"}));
+}
+
 // ---- read-only is read-only, for root too -----------------------------------------
 
 TEST_F(ArchiveChangeTest, AReadOnlyArchiveOrDirectoryIsRefusedWithTheReason) {
