@@ -172,6 +172,12 @@ bool ExtractFromArchive(const std::string& archive, const std::string& member, A
                                      : CheckExtracted(command, made.path, members);
   }
   if (!outcome.succeeded()) {
+    if (!aside.holdsFile()) {
+      // Nothing of the user's had the name: what the archiver left there
+      // failed the check and goes.
+      const platform::ResolvedName made = platform::ResolveFileName(target);
+      if (made.missingError == 0 && platform::LookAt(made.path).regular) platform::RemoveOwnFile(made.path);
+    }
     PutBack(aside);
     ShowFailure(command, outcome);
     return false;

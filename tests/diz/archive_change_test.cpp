@@ -257,6 +257,23 @@ TEST_F(ArchiveChangeTest, WrongBytesOfTheRightSizeAreNoSuccess) {
   EXPECT_EQ(TempDir::ReadFile("FILE_ID.DIZ"), "my description\r\n");
 }
 
+// The same as a DOS line (a PKUNZIP that writes X's in the current
+// directory): the user's older file comes back, and with none there the
+// wrong file does not stay.
+TEST_F(ArchiveChangeTest, WrongBytesFromADosExtractionAreNoSuccessEither) {
+  PutOnPath("PKUNZIP", "printf 'XXXXXXXXXXXXXXXXXX' > FILE_ID.DIZ");
+  MakeZip("FILES.ZIP", {Member("FILE_ID.DIZ", "From the archive\r\n")});
+  const ArchiverWay way = WorkflowWay({ArchiverOperation::Extract});
+  ASSERT_EQ(way, ArchiverWay::DosLine);
+  EXPECT_FALSE(ExtractFromArchive("FILES.ZIP", "FILE_ID.DIZ", way));
+  EXPECT_EQ(LastMessage(), "FILE_ID.DIZ not extracted from FILES.ZIP: its CRC-32 is not the archive's");
+  EXPECT_EQ(AllNames(), std::vector<std::string>{"FILES.ZIP"});
+  TempDir::WriteFile("FILE_ID.DIZ", "mine\r\n");
+  EXPECT_FALSE(ExtractFromArchive("FILES.ZIP", "FILE_ID.DIZ", way));
+  EXPECT_EQ(TempDir::ReadFile("FILE_ID.DIZ"), "mine\r\n");
+  EXPECT_EQ(AllNames(), (std::vector<std::string>{"FILES.ZIP", "FILE_ID.DIZ"}));
+}
+
 // A new archive the reader cannot read whole (cut short) is no success.
 TEST_F(ArchiveChangeTest, ACutNewArchiveIsNoSuccess) {
   const std::string realZip = *platform::FindOnPath("zip");
