@@ -1,6 +1,8 @@
-// blurby, the program users run. `blurby --list ARCHIVE` is answered here;
-// every other command line runs the screen program (blurby-screen, built from
-// main.cpp) in this process's place, with the same arguments.
+// blurby, the program users run. `blurby --list ARCHIVE`, --help, --version
+// and a usage mistake are answered here; the interactive program is the
+// screen program (blurby-screen, built from main.cpp, found as
+// app/screen_program.h says), run in this process's place with the same
+// arguments.
 //
 // Why a front: a script that lists every archive of a file area starts blurby
 // once per archive, and for a small archive most of a dynamically linked
@@ -9,35 +11,31 @@
 // without the loader's work; the screen program keeps the shared libraries
 // it has always had, and the exec costs the interactive start a fraction of
 // a millisecond.
+#include <sys/auxv.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/command_line.h"
+#include "app/screen_program.h"
 
 namespace {
 
-// Beside the front in a build tree; under libexec once installed.
-constexpr const char* kScreenProgramPlaces[] = {"/blurby-screen", "/../libexec/blurby/blurby-screen"};
-
-std::string OwnDirectory() {
-  char self[PATH_MAX] = {};
-  const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-  if (n <= 0) return ".";
-  const std::string path(self, static_cast<std::size_t>(n));
-  return path.substr(0, path.rfind('/'));
-}
+const char* ExecPath() { return reinterpret_cast<const char*>(getauxval(AT_EXECFN)); }
 
 int RunScreenProgram(char** argv) {
-  const std::string directory = OwnDirectory();
+  const auto directory = blurby::OwnRealDirectory("/proc/self/exe", ExecPath());
+  if (!directory) {
+    std::fprintf(stderr, "blurby: cannot find blurby-screen: this program's own directory is unknown\n");
+    return 2;
+  }
   int error = ENOENT;
-  for (const char* place : kScreenProgramPlaces) {
-    const std::string program = directory + place;
+  for (const std::string& program : blurby::ScreenProgramPaths(*directory)) {
     execv(program.c_str(), argv);
     error = errno;
     if (error != ENOENT) break;
@@ -49,6 +47,12 @@ int RunScreenProgram(char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 3 && std::string_view(argv[1]) == "--list") return blurby::RunCommandLine(argc, argv);
+  // Everything but the interactive program is answered here: help, version,
+  // a listing and a usage mistake never need the screen program.
+  std::vector<std::string_view> args;
+  for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+  if (blurby::ParseCommandLine(args).action != blurby::CommandLine::Action::kInteractive) {
+    return blurby::RunCommandLine(argc, argv);
+  }
   return RunScreenProgram(argv);
 }
