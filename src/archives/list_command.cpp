@@ -25,8 +25,15 @@ constexpr std::size_t kListDateWidth = std::string_view(kDateTemplate).size();
 // Names come from the archive (and from the user): control characters (C1
 // ones too, which 8-bit terminals obey) would reach the user's terminal as
 // commands, and bytes that are not UTF-8 as garbage, so each of them is shown
-// as "?". In a locale that is not UTF-8 every byte of 128 or more is "?".
-bool Printable(char32_t cp) { return cp >= 32 && cp != 127 && !(cp >= 0x80 && cp <= 0x9F); }
+// as "?". So is each mark that turns the direction of the text after it
+// (which makes "TXT.EXE" read as "EXE.TXT"). In a locale that is not UTF-8
+// every byte of 128 or more is "?".
+bool Printable(char32_t cp) {
+  if (cp < 32 || cp == 127 || (cp >= 0x80 && cp <= 0x9F)) return false;
+  const bool directionMark = cp == 0x061C || cp == 0x200E || cp == 0x200F || (cp >= 0x202A && cp <= 0x202E) ||
+                             (cp >= 0x2066 && cp <= 0x2069);
+  return !directionMark;
+}
 
 void AppendCleanText(std::string& text, std::string_view line, NameCharset charset) {
   for (std::size_t pos = 0; pos < line.size();) {

@@ -47,8 +47,8 @@ void CloseFd(int& fd) {
 
 }  // namespace
 
-std::optional<StreamingChild> StreamingChild::Start(const StreamChildSpec& spec) {
-  if (access(spec.program.c_str(), X_OK) != 0) return std::nullopt;
+std::optional<StreamingChild> StreamingChild::Start(const StreamChildSettings& settings) {
+  if (access(settings.program.c_str(), X_OK) != 0) return std::nullopt;
   Pipe output, errors;
   if (!output.Open()) return std::nullopt;
   if (!errors.Open()) {
@@ -61,13 +61,13 @@ std::optional<StreamingChild> StreamingChild::Start(const StreamChildSpec& spec)
   posix_spawn_file_actions_adddup2(&setup.actions, output.write, 1);
   posix_spawn_file_actions_adddup2(&setup.actions, errors.write, 2);
   posix_spawn_file_actions_addclosefrom_np(&setup.actions, 3);
-  if (!spec.workingDirectory.empty()) {
-    posix_spawn_file_actions_addchdir_np(&setup.actions, spec.workingDirectory.c_str());
+  if (!settings.workingDirectory.empty()) {
+    posix_spawn_file_actions_addchdir_np(&setup.actions, settings.workingDirectory.c_str());
   }
 
   std::vector<char*> argv;
-  argv.push_back(const_cast<char*>(spec.program.c_str()));
-  for (const std::string& arg : spec.args) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(const_cast<char*>(settings.program.c_str()));
+  for (const std::string& arg : settings.args) argv.push_back(const_cast<char*>(arg.c_str()));
   argv.push_back(nullptr);
 
   const sigset_t ending = EndingSignals();
@@ -87,15 +87,15 @@ std::optional<StreamingChild> StreamingChild::Start(const StreamChildSpec& spec)
   // The child inherits the file size limit in force while it is spawned;
   // this program writes nothing in between.
   rlimit previousLimit{};
-  const bool limited = spec.maxFileBytes > 0 && getrlimit(RLIMIT_FSIZE, &previousLimit) == 0;
+  const bool limited = settings.maxFileBytes > 0 && getrlimit(RLIMIT_FSIZE, &previousLimit) == 0;
   if (limited) {
     rlimit childLimit = previousLimit;
-    childLimit.rlim_cur = std::min<rlim_t>(previousLimit.rlim_max, spec.maxFileBytes);
+    childLimit.rlim_cur = std::min<rlim_t>(previousLimit.rlim_max, settings.maxFileBytes);
     setrlimit(RLIMIT_FSIZE, &childLimit);
   }
   pid_t child = 0;
   const int spawnError =
-      posix_spawn(&child, spec.program.c_str(), &setup.actions, &setup.attributes, argv.data(), environ);
+      posix_spawn(&child, settings.program.c_str(), &setup.actions, &setup.attributes, argv.data(), environ);
   if (limited) setrlimit(RLIMIT_FSIZE, &previousLimit);
   if (spawnError == 0) WatchChild(child);
   pthread_sigmask(SIG_SETMASK, &previousMask, nullptr);

@@ -17,7 +17,7 @@
 
 namespace blurby::platform {
 
-struct StreamChildSpec {
+struct StreamChildSettings {
   std::string program;              // a path to an executable
   std::vector<std::string> args;    // argv[1]...
   std::string workingDirectory;     // where it runs; empty: the current directory
@@ -29,7 +29,7 @@ struct StreamChildSpec {
 class StreamingChild {
  public:
   // Starts it; nothing when it could not be started.
-  static std::optional<StreamingChild> Start(const StreamChildSpec& spec);
+  static std::optional<StreamingChild> Start(const StreamChildSettings& settings);
 
   StreamingChild(StreamingChild&& other) noexcept;
   StreamingChild& operator=(StreamingChild&& other) noexcept;

@@ -178,6 +178,21 @@ struct TerminalConsole::State {
   bool Deliverable(KeyPress key) const { return !tooSmall || (key.ch == 27); }
 };
 
+namespace {
+
+// TERM as it can be shown in a message: whatever set it may have put
+// escape sequences in it, which would act on the terminal.
+std::string ShownTerm(std::string_view term) {
+  std::string out(term);
+  for (char& c : out) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte >= 0x7F) c = '?';
+  }
+  return out;
+}
+
+}  // namespace
+
 bool TerminalConsole::State::Start(std::string& error) {
   std::setlocale(LC_ALL, "");
   const char* codeset = nl_langinfo(CODESET);
@@ -199,14 +214,13 @@ bool TerminalConsole::State::Start(std::string& error) {
   if (screen == nullptr) {
     DisarmJobControl();
     DisarmTerminalRestore();
-    error = std::string("cannot use the terminal type \"") + term + "\" (no terminfo description for it)";
+    error = "cannot use the terminal type \"" + ShownTerm(term) + "\" (no terminfo description for it)";
     return false;
   }
   set_term(screen);
   open = true;
   if (Capability("cup") == nullptr) {
-    error = std::string("the terminal type \"") + term +
-            "\" cannot place the cursor, which a full-screen program needs";
+    error = "the terminal type \"" + ShownTerm(term) + "\" cannot place the cursor, which a full-screen program needs";
     return false;  // Open stops curses again
   }
   raw();

@@ -107,6 +107,27 @@ TEST_F(ListCommandTest, ControlCharactersInNamesAreNotSentToTheTerminal) {
   EXPECT_EQ(out.Text(), "?]0;x?.TXT          1 07/04/93\n");
 }
 
+// Marks that turn the text's direction and C1 controls make a name read as
+// another one (or act on the terminal): each shows as "?".
+TEST_F(ListCommandTest, DirectionMarksAndC1ControlsInNamesAreCleaned) {
+  const char* marks[] = {"\u202A", "\u202B", "\u202C", "\u202D", "\u202E", "\u2066", "\u2067",
+                         "\u2068", "\u2069", "\u200E", "\u200F", "\u061C", "\u0080", "\u009B", "\u009F"};
+  for (const char* mark : marks) {
+    SCOPED_TRACE(mark);
+    TempDir::WriteFile("T.ZIP", test::ZipArchive({{std::string("A") + mark + "TXT.EXE", "x", test::DosDate(1993, 7, 4)}}));
+    CapturedStream o;
+    CapturedStream e;
+    EXPECT_EQ(RunListCommand("T.ZIP", o.get(), e.get(), NameCharset::Utf8), 0);
+    EXPECT_EQ(o.Text(), "A?TXT.EXE           1 07/04/93\n");
+  }
+  // Letters of a right-to-left script are names like any other.
+  TempDir::WriteFile("T.ZIP", test::ZipArchive({{"\u05D0.TXT", "x", test::DosDate(1993, 7, 4)}}));
+  CapturedStream o;
+  CapturedStream e;
+  EXPECT_EQ(RunListCommand("T.ZIP", o.get(), e.get(), NameCharset::Utf8), 0);
+  EXPECT_EQ(o.Text(), "\u05D0.TXT               1 07/04/93\n");
+}
+
 // The archive's own name in the error messages is cleaned the same way; in a
 // locale that is not UTF-8 every byte of 128 or more is "?" (a terminal in
 // 8-bit mode takes 0x9B for the start of a command).

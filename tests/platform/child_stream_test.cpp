@@ -14,7 +14,7 @@ namespace {
 
 class ChildStreamTest : public ArchiveWorkspace {
  protected:
-  platform::StreamingChild Start(const std::string& body, platform::StreamChildSpec spec = {}) {
+  platform::StreamingChild Start(const std::string& body, platform::StreamChildSettings spec = {}) {
     spec.program = PutOnPath("tool", body);
     std::optional<platform::StreamingChild> child = platform::StreamingChild::Start(spec);
     EXPECT_TRUE(child.has_value());

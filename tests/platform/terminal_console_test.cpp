@@ -238,6 +238,14 @@ TEST_F(TerminalConsoleTest, UnknownTerminalTypeIsAClearError) {
   EXPECT_EQ(output.find(kAltScreenOn), std::string::npos);
 }
 
+TEST_F(TerminalConsoleTest, TerminalTypeIsShownWithoutItsControlBytes) {
+  ASSERT_TRUE(terminal.Start(BLURBY_BINARY, Env("x\x1b]2;owned\x07\x1b[2J\xc2\x9b" "5n"), dir.path()));
+  EXPECT_EQ(terminal.WaitExit(), 1);
+  const std::string output = terminal.Take();
+  EXPECT_NE(output.find("cannot use the terminal type \"x?]2;owned??[2J??5n\""), std::string::npos) << output;
+  EXPECT_EQ(output.find('\x1b'), std::string::npos) << output;
+}
+
 TEST_F(TerminalConsoleTest, TerminalWithoutCursorAddressingIsAClearError) {
   ASSERT_TRUE(terminal.Start(BLURBY_BINARY, Env("dumb"), dir.path()));
   EXPECT_EQ(terminal.WaitExit(), 1);
