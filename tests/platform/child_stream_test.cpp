@@ -14,9 +14,9 @@ namespace {
 
 class ChildStreamTest : public ArchiveWorkspace {
  protected:
-  platform::StreamingChild Start(const std::string& body, platform::StreamChildSettings spec = {}) {
-    spec.program = PutOnPath("tool", body);
-    std::optional<platform::StreamingChild> child = platform::StreamingChild::Start(spec);
+  platform::StreamingChild Start(const std::string& body, platform::StreamChildSettings settings = {}) {
+    settings.program = PutOnPath("tool", body);
+    std::optional<platform::StreamingChild> child = platform::StreamingChild::Start(settings);
     EXPECT_TRUE(child.has_value());
     return std::move(*child);
   }
