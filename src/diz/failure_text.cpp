@@ -79,8 +79,13 @@ BoxText FailureText(const ArchiverCommand& command, const CommandOutcome& outcom
     case CommandStatus::NotInstalled:
       if (interpreter) return BoxText().Words("COMSPEC interpreter ").Name(program).Words(" not found - nothing was run");
       return BoxText().Name(program).Words(" not found on PATH - please install ").Name(program);
-    case CommandStatus::Refused:
-      return BoxText().Words("Cannot pass ").Name(outcome.refusedName).Words(" safely to ").Name(program);
+    case CommandStatus::Refused: {
+      BoxText text = BoxText().Words("Cannot pass ").Name(outcome.refusedName).Words(" safely to ").Name(program);
+      // The interpreter's line is syntax: a name it could misread goes
+      // another way, renamed or through the local tools.
+      if (interpreter) text.Words(": rename it or unset COMSPEC");
+      return text;
+    }
     case CommandStatus::Succeeded:
     case CommandStatus::Failed:
       break;

@@ -125,9 +125,14 @@ TEST_F(InterpreterTest, RefusesNamesItCouldReadAsSyntax) {
     EXPECT_EQ(outcome.refusedName, name);
   }
   EXPECT_TRUE(Recorded().empty());
-  const CommandOutcome refused = RunCommand(DeleteCommand(ArchiverKind::Zip, "a b.zip"));
-  EXPECT_EQ(FailureText(DeleteCommand(ArchiverKind::Zip, "a b.zip"), refused).Fit(kMessageMaxText),
-            "Cannot pass a b.zip safely to interpreter.sh");
+  // DOS allows these in names; the interpreter could read them as syntax,
+  // so the box says what to do instead.
+  for (const char* name : {"a b.zip", "OLD(1).ZIP", "$X.ZIP", "#1.ZIP", "HI!.ZIP", "TOM'S.ZIP"}) {
+    const CommandOutcome refused = RunCommand(DeleteCommand(ArchiverKind::Zip, name));
+    EXPECT_EQ(refused.status, CommandStatus::Refused) << name;
+    EXPECT_EQ(FailureText(DeleteCommand(ArchiverKind::Zip, name), refused).Fit(kMessageMaxText),
+              std::string("Cannot pass ") + name + " safely to interpreter.sh: rename it or unset COMSPEC");
+  }
   EXPECT_TRUE(RunCommand(DeleteCommand(ArchiverKind::Zip, "MY_FILE-2.ZIP")).succeeded());
 }
 
