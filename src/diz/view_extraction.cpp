@@ -5,6 +5,7 @@
 
 #include "diz/failure_text.h"
 #include "diz/set_aside.h"
+#include "platform/console.h"
 #include "platform/dos_files.h"
 #include "platform/own_files.h"
 #include "services/ascii_text.h"
@@ -35,6 +36,10 @@ bool PassableName(const std::string& name) {
     return byte < 32 || byte == 127;
   });
 }
+
+// Ctrl+C or Esc while the member is on its way: the user wants out, however
+// long the archiver would keep them waiting.
+bool StopKeyTyped() { return platform::ActiveConsole().StopKeyTyped(); }
 
 bool GoodStatus(const ViewingRun& run, int status) {
   return std::find(run.goodStatuses.begin(), run.goodStatuses.end(), status) != run.goodStatuses.end();
@@ -74,6 +79,10 @@ void MemberForViewing::Fail(const ArchiverCommand& shown, CommandOutcome outcome
   ShowTimedMessage(FailureText(shown, outcome));
 }
 
+// Stopped with Ctrl+C or Esc before there was anything to view: nothing is
+// viewed, and keys typed meanwhile are not meant for what comes next.
+void MemberForViewing::Cancelled() { platform::ActiveConsole().DiscardTypeAhead(); }
+
 void MemberForViewing::Adopt(int fd) {
   if (fd < 0) return;
   const platform::OpenResult adopted = platform::AdoptFileHandle(fd);
@@ -111,6 +120,7 @@ void MemberForViewing::StartStream(const ArchiverCommand& shown, const ViewingRu
   if (!child_) return Fail(shown, Outcome(CommandStatus::NotInstalled, run.problem.program));
   buffer_.resize(kPumpChunk);
   GrowTo(kFirstPage);
+  if (child_->Cancelled()) return Cancelled();
   if (ended_) {
     // It has ended already: a failure is known before anything is shown.
     const int status = child_->Wait();
@@ -134,7 +144,7 @@ void MemberForViewing::StartStream(const ArchiverCommand& shown, const ViewingRu
 // or the output ends; the archiver waits on its full pipe meanwhile.
 void MemberForViewing::GrowTo(std::uint64_t end) {
   while (!ended_ && written_ < end) {
-    const std::size_t got = child_->ReadOutput(buffer_.data(), buffer_.size());
+    const std::size_t got = child_->ReadOutput(buffer_.data(), buffer_.size(), StopKeyTyped);
     if (got == 0) {
       ended_ = true;  // its output is complete
       break;
@@ -151,7 +161,8 @@ void MemberForViewing::GrowTo(std::uint64_t end) {
 void MemberForViewing::ExtractWhole(const ArchiverCommand& shown, const ViewingRun& run) {
   child_ = platform::StreamingChild::Start({run.program, run.args, dir_->Path(), kWholeExtractionBytes});
   if (!child_) return Fail(shown, Outcome(CommandStatus::NotInstalled, run.problem.program));
-  const int status = child_->Wait(/*keepOutput=*/true);
+  const int status = child_->Wait(/*keepOutput=*/true, StopKeyTyped);
+  if (child_->Cancelled()) return Cancelled();
   // Exactly one regular file, or the extraction is not what was asked for.
   const std::vector<std::string> names = platform::NamesIn(dir_->Path());
   const std::string path = names.size() == 1 ? dir_->PathOf(names.front()) : std::string();

@@ -1,6 +1,10 @@
 #pragma once
 // A member of an archive written out so that the viewer can show it.
 //
+// Ctrl+C or Esc stops the archiver while the member is on its way, however
+// long it would keep the user waiting: before the viewer starts nothing is
+// viewed, once it has started what has come is.
+//
 // With the local tools the member goes into a private temporary directory of
 // this run and the user's directory is neither read nor written: unzip writes
 // it to a pipe and only as much is copied into the private file as the viewer
@@ -61,6 +65,7 @@ class MemberForViewing {
   void GrowTo(std::uint64_t end);
   void Adopt(int fd);
   void Fail(const ArchiverCommand& shown, CommandOutcome outcome);
+  void Cancelled();
 
   std::string title_;
   int handle_ = -1;

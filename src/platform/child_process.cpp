@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <ctime>
 
@@ -36,6 +37,8 @@ std::string SearchPath() {
 
 constexpr int kPollMs = 50;
 constexpr int kGracePolls = 40;  // two seconds for a stopped child to end
+// What an ended child's output pipe is still read for.
+constexpr std::int64_t kDrainMs = 500;
 
 void Keep(std::string& kept, const char* bytes, std::size_t count) {
   const std::size_t room = kMaxErrorOutput - kept.size();
@@ -48,27 +51,43 @@ void SignalChild(pid_t child, int sig) {
   kill(child, sig);
 }
 
+// The child has ended (it is left unreaped) or is not ours to wait for.
+bool Ended(pid_t child) {
+  siginfo_t ended{};
+  ended.si_pid = 0;
+  if (waitid(P_PID, static_cast<id_t>(child), &ended, WEXITED | WNOWAIT | WNOHANG) == 0) {
+    return ended.si_pid == child;
+  }
+  return errno == ECHILD;
+}
+
+std::int64_t MonotonicMs() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1'000'000;
+}
+
 // Reads the child's output until the child has ended, keeping the first part;
 // asks `stopRequested` meanwhile and stops the child when it says so. The
-// child is left ended but not reaped.
+// child's end is what counts, not the pipe's: a process it left behind in a
+// session of its own may hold the pipe open for ever, so once the child has
+// ended what is still there is read for at most kDrainMs and the rest is
+// left. The child is left ended but not reaped.
 void WatchUntilEnded(pid_t child, int fd, const ChildOptions& options, ChildResult& result) {
   bool open = true;
-  int stopPolls = -1;  // polls since the stop; -1 before it
+  int stopPolls = -1;         // polls since the stop; -1 before it
+  std::int64_t endedAt = -1;  // when the child was seen ended
   for (;;) {
-    if (!open) {
-      siginfo_t ended{};
-      ended.si_pid = 0;
-      if (waitid(P_PID, static_cast<id_t>(child), &ended, WEXITED | WNOWAIT | WNOHANG) == 0 && ended.si_pid == child) {
-        return;
+    if (endedAt < 0 && Ended(child)) endedAt = MonotonicMs();
+    if (endedAt >= 0 && (!open || MonotonicMs() - endedAt >= kDrainMs)) return;
+    if (endedAt < 0) {
+      if (stopPolls < 0 && options.stopRequested && options.stopRequested()) {
+        result.cancelled = true;
+        SignalChild(child, SIGTERM);
+        stopPolls = 0;
+      } else if (stopPolls >= 0 && ++stopPolls == kGracePolls) {
+        SignalChild(child, SIGKILL);
       }
-      if (errno == ECHILD) return;
-    }
-    if (stopPolls < 0 && options.stopRequested && options.stopRequested()) {
-      result.cancelled = true;
-      SignalChild(child, SIGTERM);
-      stopPolls = 0;
-    } else if (stopPolls >= 0 && ++stopPolls == kGracePolls) {
-      SignalChild(child, SIGKILL);
     }
     if (!open) {
       timespec pause{0, kPollMs * 1'000'000L};

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <ctime>
 #include <utility>
 
 #include "platform/signal_cleanup.h"
@@ -43,6 +44,27 @@ struct Pipe {
 void CloseFd(int& fd) {
   if (fd >= 0) close(fd);
   fd = -1;
+}
+
+// How often a wait looks at the child and asks its StopCheck.
+constexpr int kSliceMs = 100;
+// What an ended child's output pipes are still read for.
+constexpr std::int64_t kDrainMs = 500;
+
+std::int64_t MonotonicMs() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1'000'000;
+}
+
+// Ended (left unreaped), or not ours to wait for.
+bool Ended(pid_t child) {
+  siginfo_t ended{};
+  ended.si_pid = 0;
+  if (waitid(P_PID, static_cast<id_t>(child), &ended, WEXITED | WNOWAIT | WNOHANG) == 0) {
+    return ended.si_pid == child;
+  }
+  return errno == ECHILD;
 }
 
 }  // namespace
@@ -118,7 +140,10 @@ StreamingChild::StreamingChild(StreamingChild&& other) noexcept
       outputFd_(std::exchange(other.outputFd_, -1)),
       errorFd_(std::exchange(other.errorFd_, -1)),
       messages_(std::move(other.messages_)),
-      hitFileLimit_(other.hitFileLimit_) {}
+      hitFileLimit_(other.hitFileLimit_),
+      cancelled_(other.cancelled_),
+      endedAt_(other.endedAt_),
+      nextCheck_(other.nextCheck_) {}
 
 StreamingChild& StreamingChild::operator=(StreamingChild&& other) noexcept {
   if (this != &other) {
@@ -128,6 +153,9 @@ StreamingChild& StreamingChild::operator=(StreamingChild&& other) noexcept {
     errorFd_ = std::exchange(other.errorFd_, -1);
     messages_ = std::move(other.messages_);
     hitFileLimit_ = other.hitFileLimit_;
+    cancelled_ = other.cancelled_;
+    endedAt_ = other.endedAt_;
+    nextCheck_ = other.nextCheck_;
   }
   return *this;
 }
@@ -153,14 +181,36 @@ void StreamingChild::KeepMessages(int fd, std::size_t limit) {
   }
 }
 
-std::size_t StreamingChild::ReadOutput(char* destination, std::size_t count) {
+// One wait of at most kSliceMs on the pipes in `watched`; between waits it
+// notes the child's end and asks `stopRequested`, stopping the child when it
+// says so. The pipes of a child that ended kDrainMs ago are closed: whatever
+// still holds them open is not waited for. poll's count (0: nothing yet), or
+// -1 when the wait is over.
+int StreamingChild::PollPipes(pollfd* watched, nfds_t count, const StopCheck& stopRequested) {
+  if (pid_ > 0 && MonotonicMs() >= nextCheck_) {
+    nextCheck_ = MonotonicMs() + kSliceMs;
+    if (endedAt_ < 0 && Ended(pid_)) endedAt_ = MonotonicMs();
+    if (endedAt_ < 0 && stopRequested && stopRequested()) {
+      cancelled_ = true;
+      Stop();
+      return -1;
+    }
+  }
+  if (endedAt_ >= 0 && MonotonicMs() - endedAt_ >= kDrainMs) {
+    CloseFds();
+    return -1;
+  }
+  const int ready = poll(watched, count, kSliceMs);
+  if (ready < 0 && errno == EINTR) return 0;
+  return ready;
+}
+
+std::size_t StreamingChild::ReadOutput(char* destination, std::size_t count, const StopCheck& stopRequested) {
   while (outputFd_ >= 0) {
     pollfd watched[2] = {{outputFd_, POLLIN, 0}, {errorFd_, POLLIN, 0}};
-    const int ready = poll(watched, errorFd_ >= 0 ? 2 : 1, -1);
-    if (ready < 0) {
-      if (errno == EINTR) continue;
-      return 0;
-    }
+    const int ready = PollPipes(watched, errorFd_ >= 0 ? 2 : 1, stopRequested);
+    if (ready < 0) return 0;
+    if (ready == 0) continue;
     if (errorFd_ >= 0 && watched[1].revents != 0) KeepMessages(errorFd_, kMaxMessages);
     if (watched[0].revents == 0) continue;
     const ssize_t got = read(outputFd_, destination, count);
@@ -171,14 +221,13 @@ std::size_t StreamingChild::ReadOutput(char* destination, std::size_t count) {
   return 0;
 }
 
-int StreamingChild::Wait(bool keepOutput) {
+int StreamingChild::Wait(bool keepOutput, const StopCheck& stopRequested) {
   if (pid_ <= 0) return -1;
   while (outputFd_ >= 0 || errorFd_ >= 0) {
     pollfd watched[2] = {{outputFd_, POLLIN, 0}, {errorFd_, POLLIN, 0}};
-    if (poll(watched, 2, -1) < 0) {
-      if (errno == EINTR) continue;
-      break;
-    }
+    const int ready = PollPipes(watched, 2, stopRequested);
+    if (ready < 0) break;
+    if (ready == 0) continue;
     if (errorFd_ >= 0 && watched[1].revents != 0) KeepMessages(errorFd_, kMaxMessages);
     if (outputFd_ >= 0 && watched[0].revents != 0) {
       if (keepOutput) {
@@ -190,7 +239,7 @@ int StreamingChild::Wait(bool keepOutput) {
       }
     }
   }
-  return Reap();
+  return pid_ > 0 ? Reap() : -1;
 }
 
 int StreamingChild::Reap() {

@@ -34,6 +34,9 @@ class Console {
   // (type-ahead) and tells whether Ctrl+C (byte 3) was among them, which is
   // then taken out. The child is then to be stopped.
   virtual bool InterruptTyped() { return false; }
+  // The same for a wait on a child whose output is to be shown (a member
+  // being written out for viewing): Esc alone stops it as well.
+  virtual bool StopKeyTyped() { return InterruptTyped(); }
 };
 
 // The console in use. Until one is installed a headless console is used.

@@ -41,6 +41,11 @@ class HeadlessConsole : public Console {
     return true;
   }
 
+  // Ctrl+C or Esc typed during the next wait on a child whose output is to
+  // be shown, after `quietLooks` looks at the keyboard found nothing.
+  void StopNextWait(int quietLooks = 0) { stopWait_ = quietLooks + 1; }
+  bool StopKeyTyped() override { return (stopWait_ > 0 && --stopWait_ == 0) || InterruptTyped(); }
+
   std::size_t PendingSteps() const { return script_.size() + typeAhead_.size() + duringChild_.size(); }
   // Reads made after the script ran out; each was answered with Esc.
   int ExhaustedReads() const { return exhaustedReads_; }
@@ -80,6 +85,7 @@ class HeadlessConsole : public Console {
   int bells_ = 0;
   int childPrograms_ = 0;
   int interruptChild_ = 0;  // the child program that Ctrl+C stops; 0 none
+  int stopWait_ = 0;  // looks at the keyboard until Ctrl+C or Esc; 0 none
 };
 
 }  // namespace blurby::platform

@@ -629,6 +629,38 @@ bool TerminalConsole::InterruptTyped() {
   return interrupt;
 }
 
+bool TerminalConsole::StopKeyTyped() {
+  State& s = *state_;
+  if (!s.open || s.inputLost) return false;
+  bool stop = false;
+  for (int c = s.ReadInput(0); c != ERR; c = s.ReadInput(0)) {
+    if (c == KEY_RESIZE) {
+      s.OnResize();
+      continue;
+    }
+    if (c == 3) {
+      stop = true;
+      continue;
+    }
+    // Esc alone, or the start of a key's sequence: whether more follows
+    // within the Esc delay tells which.
+    while (c == 27 && !s.keys.HasPendingBytes()) {
+      const int next = s.ReadInput(s.escapeDelayMs);
+      if (next == ERR) return true;
+      s.keys.Feed('\x1b');
+      c = next;
+    }
+    if (c == 3) {
+      stop = true;
+    } else if (c == KEY_RESIZE) {
+      s.OnResize();
+    } else if (c >= 0 && c <= 255) {
+      s.keys.Feed(static_cast<char>(c));
+    }
+  }
+  return stop;
+}
+
 void TerminalConsole::EndChildProgram() {
   State& s = *state_;
   s.childRunning = false;

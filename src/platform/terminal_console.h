@@ -38,6 +38,7 @@ class TerminalConsole final : public Console {
   void BeginChildProgram() override;
   void EndChildProgram() override;
   bool InterruptTyped() override;
+  bool StopKeyTyped() override;
 
  private:
   struct State;

@@ -1,6 +1,7 @@
 #include "diz/view_extraction.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <cstdlib>
@@ -63,6 +64,52 @@ TEST_F(ViewExtractionTest, TheReaderWaitsForBytesStillOnTheirWay) {
   EXPECT_FALSE(FileAtEnd(member.handle()));
   EXPECT_EQ(ReadLine(member.handle()), "last");
   EXPECT_TRUE(FileAtEnd(member.handle()));
+}
+
+// An archiver that hangs (a stalled file system) holds nobody: Ctrl+C or Esc
+// stops it, before the viewer starts (nothing is viewed) and while it shows
+// what has come.
+TEST_F(ViewExtractionTest, CtrlCOrEscStopsAnArchiverThatHangs) {
+  MakeZip("FILES.ZIP", {{"README.TXT", "x\r\n"}});
+  const std::string pid = scripts_ + "/unzip.pid";
+  PutOnPath("unzip", "echo $$ > '" + pid + "'; exec sleep 20");
+  harness.console().StopNextWait(/*quietLooks=*/3);
+  const DirectorySnapshot before = SnapshotHere();
+  {
+    MemberForViewing member("FILES.ZIP", "README.TXT");
+    EXPECT_FALSE(member.opened());
+    ASSERT_TRUE(TempDir::Exists(pid));
+    EXPECT_FALSE(Running(pid));
+    EXPECT_TRUE(ShownMessages(harness.console()).empty());
+  }
+  EXPECT_EQ(SnapshotHere(), before);
+
+  // The first page came, then nothing: the viewer gets what is there.
+  PutOnPath("unzip", "echo $$ > '" + pid + "'; head -c 70000 /dev/zero | tr '\\0' 'a'; exec sleep 20");
+  MemberForViewing member("FILES.ZIP", "README.TXT");
+  ASSERT_TRUE(member.opened());
+  EXPECT_TRUE(Running(pid));
+  harness.console().StopNextWait();
+  EXPECT_EQ(ReadLine(member.handle()), std::string(70000, 'a'));
+  EXPECT_TRUE(FileAtEnd(member.handle()));
+  EXPECT_FALSE(Running(pid));
+}
+
+// The archiver's end is the member's end: a process it left behind in a
+// session of its own that holds the pipe open is not waited for.
+TEST_F(ViewExtractionTest, TheMemberEndsWithTheArchiverNotWithWhatItLeftBehind) {
+  MakeZip("FILES.ZIP", {{"README.TXT", "x\r\n"}});
+  const std::string pid = scripts_ + "/left-behind.pid";
+  PutOnPath("unzip", "setsid sh -c 'echo $$ > \"$0\"; exec sleep 20' '" + pid + "' &"
+                     " while [ ! -s '" + pid + "' ]; do sleep 0.01; done; printf 'hello\\r\\n'");
+  MemberForViewing member("FILES.ZIP", "README.TXT");
+  ASSERT_TRUE(member.opened());
+  EXPECT_EQ(ReadLine(member.handle()), "hello");
+  EXPECT_TRUE(FileAtEnd(member.handle()));
+  EXPECT_TRUE(Running(pid)) << "still holds the pipe";
+  int left = 0;
+  std::ifstream(pid) >> left;
+  if (left > 0) kill(left, SIGKILL);
 }
 
 TEST_F(ViewExtractionTest, AnArchiverThatFailsBeforeWritingShowsWhyAndLeavesNothing) {

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# blurby answers --list itself and hands every other command line to
-# blurby-screen: both give the same output and status, in the build tree and
+# blurby answers --list, --help, --version and usage mistakes itself and
+# hands the interactive program to blurby-screen: both give the same output and status, in the build tree and
 # in the installed layout (bin/ and libexec/blurby/), and a front without its
 # screen program says so.
 set -u
@@ -31,9 +31,21 @@ for args in "${cases[@]}"; do
   check "installed blurby $args" "$expected" "$(run inst/bin/blurby "${words[@]}")"
 done
 
-out=$(run alone/blurby --version)
+out=$(run alone/blurby)
 check "front without blurby-screen" \
   "$(printf 'status 127\n\n--\nblurby: cannot start blurby-screen: No such file or directory')" "$out"
+# Help, version and a usage mistake need nothing beside the front either, and
+# a blurby-screen in the directory the user starts in is never run.
+mkdir -p planted
+printf '#!/bin/sh\necho planted\n' > planted/blurby-screen
+chmod +x planted/blurby-screen
+for args in "--help" "--version" "--no-such-option"; do
+  read -r -a words <<< "$args"
+  check "front alone $args" "$(run "$SCREEN" "${words[@]}")" "$(cd planted && run ../alone/blurby "${words[@]}")"
+done
+check "front alone never runs the planted one" \
+  "$(printf 'status 127\n\n--\nblurby: cannot start blurby-screen: No such file or directory')" \
+  "$(cd planted && run ../alone/blurby)"
 # --list needs nothing beside the front.
 check "front alone still lists" "$(run "$SCREEN" --list files.zip)" "$(run alone/blurby --list files.zip)"
 

@@ -93,6 +93,39 @@ TEST_F(ChildProcessTest, AStopEndsTheChildAndWhatItStarted) {
   EXPECT_EQ(result.exitStatus, 4);
 }
 
+// Its own end is what counts: a process it left in a session of its own that
+// holds the output pipe open is not waited for, whether it ended by itself or
+// was stopped.
+TEST_F(ChildProcessTest, TheRunEndsWithTheChildNotWithWhatItLeftBehind) {
+  const std::string pidFile = scripts_ + "/left-behind";
+  const std::string leave = "setsid sh -c 'echo $$ > \"$0\"; exec sleep 1000' '" + pidFile + "' &"
+                            " while [ ! -s '" + pidFile + "' ]; do sleep 0.01; done; echo started; ";
+  struct Case {
+    const char* name;
+    std::string body;
+    bool stop;
+    int status;
+  } cases[] = {
+      {"it ends by itself", leave + "exit 5", false, 5},
+      {"it is stopped", leave + "exec sleep 1000", true, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::remove(pidFile.c_str());
+    const std::string script = PutOnPath("tool", c.body);
+    platform::ChildOptions options;
+    options.stopRequested = [&] { return c.stop && TempDir::Exists(pidFile); };
+    const platform::ChildResult result = platform::RunChild(script, {}, options);
+    EXPECT_EQ(result.cancelled, c.stop);
+    EXPECT_EQ(result.exitStatus, c.status);
+    EXPECT_EQ(result.errorOutput, "started\n");
+    const std::string left = TempDir::ReadFile(pidFile);
+    ASSERT_FALSE(left.empty());
+    EXPECT_TRUE(Running(std::stoi(left))) << "still holds the pipe";
+    kill(std::stoi(left), SIGKILL);
+  }
+}
+
 TEST_F(ChildProcessTest, RelativePathEntriesAreNeverSearched) {
   // A PKZIP lying in the directory the user works in must not run through
   // an empty or '.' entry of PATH.

@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <fstream>
 #include <string>
 
@@ -95,6 +96,62 @@ TEST_F(ChildStreamTest, WaitKeepsTheStartOfItsOutputAsMessages) {
   EXPECT_EQ(child.Messages().substr(0, 12), "it says this");
   EXPECT_LE(child.Messages().size(), 4096u);
   EXPECT_FALSE(child.HitFileLimit());
+}
+
+// A child that hangs (a stalled file system) is stopped as soon as the
+// StopCheck says so, in a read and in a wait alike.
+TEST_F(ChildStreamTest, AStopCheckEndsAWaitOnAChildThatHangs) {
+  for (const bool reading : {true, false}) {
+    SCOPED_TRACE(reading ? "ReadOutput" : "Wait");
+    platform::StreamingChild child = Start("echo $$ > '" + scripts_ + "/pid'; exec sleep 1000");
+    int asked = 0;
+    const auto stop = [&] { return ++asked == 3; };
+    if (reading) {
+      char buffer[16];
+      EXPECT_EQ(child.ReadOutput(buffer, sizeof buffer, stop), 0u);
+    } else {
+      EXPECT_EQ(child.Wait(/*keepOutput=*/true, stop), -1);
+    }
+    EXPECT_EQ(asked, 3);
+    EXPECT_TRUE(child.Cancelled());
+    EXPECT_FALSE(child.Running());
+    pid_t pid = 0;
+    std::ifstream(scripts_ + "/pid") >> pid;
+    ASSERT_GT(pid, 0);
+    EXPECT_FALSE(Running(pid));
+  }
+  // Never asked to stop: it runs to its end.
+  platform::StreamingChild child = Start("sleep 0.3; echo done; exit 3");
+  EXPECT_EQ(child.Wait(/*keepOutput=*/true, [] { return false; }), 3);
+  EXPECT_FALSE(child.Cancelled());
+  EXPECT_EQ(child.Messages(), "done\n");
+}
+
+// Its own end is what counts: a process it left in a session of its own that
+// holds the output pipe open is not waited for.
+TEST_F(ChildStreamTest, OutputEndsWithTheChildNotWithWhatItLeftBehind) {
+  for (const bool reading : {true, false}) {
+    SCOPED_TRACE(reading ? "ReadOutput" : "Wait");
+    const std::string pidFile = scripts_ + "/left-behind";
+    std::remove(pidFile.c_str());
+    platform::StreamingChild child =
+        Start("setsid sh -c 'echo $$ > \"$0\"; exec sleep 1000' '" + pidFile + "' &"
+              " while [ ! -s '" + pidFile + "' ]; do sleep 0.01; done; echo hello; echo oops >&2; exit 5");
+    if (reading) {
+      EXPECT_EQ(ReadAll(child), "hello\n");
+      EXPECT_EQ(child.Wait(), 5);
+      EXPECT_EQ(child.Messages(), "oops\n");
+    } else {
+      EXPECT_EQ(child.Wait(/*keepOutput=*/true), 5);
+      EXPECT_EQ(child.Messages().size(), 11u);
+    }
+    EXPECT_FALSE(child.Cancelled());
+    pid_t left = 0;
+    std::ifstream(pidFile) >> left;
+    ASSERT_GT(left, 0);
+    EXPECT_TRUE(Running(left)) << "still holds the pipe";
+    kill(left, SIGKILL);
+  }
 }
 
 TEST_F(ChildStreamTest, AProgramThatCannotRunIsNotStarted) {
