@@ -195,7 +195,7 @@ void EditInThisDirectory(const std::string& archive, ArchiverWay way) {
 }  // namespace
 
 void EditArchiveDescription() {
-  const auto picked = PickDescribedArchive({"FILE_ID.DIZ Doesn't exist in this archive ...", true});
+  const auto picked = PickDescribedArchive({"FILE_ID.DIZ Doesn't exist in this archive ...", true, true});
   if (!picked) return;
   const std::string& archive = *picked;
   // Both ends must be able to work in a private directory.

@@ -1,5 +1,7 @@
 #include "diz/pick_described_archive.h"
 
+#include <string>
+
 #include "shell/find_description.h"
 #include "diz/pick_archive.h"
 #include "services/keyboard.h"
@@ -15,6 +17,12 @@ std::optional<std::string> PickDescribedArchive(const MissingDescriptionNotice& 
   if (!contents.hasDescription) {
     if (notice.beep) Beep();
     ShowTimedMessage(notice.text);
+    return std::nullopt;
+  }
+  if (notice.unpacks && contents.descriptionSize > kMaxDescriptionBytes) {
+    ShowTimedMessage(WithName("FILE_ID.DIZ in ", picked.name,
+                              " is " + std::to_string(contents.descriptionSize) +
+                                  " bytes - too large to be a description"));
     return std::nullopt;
   }
   return std::move(picked.name);

@@ -22,6 +22,7 @@ ContentsResult FindDescriptionIn(const std::string& archive) {
   ContentsResult result;
   const WalkResult walk = WalkArchiveEntries(archive, [&](const ArchiveEntry& entry) {
     result.hasDescription = IsDescription(entry);
+    if (result.hasDescription) result.descriptionSize = entry.FileSize;
     return !result.hasDescription;
   });
   if (walk.members == 0) {

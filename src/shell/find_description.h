@@ -3,6 +3,7 @@
 // FILE_ID.DIZ? A question to the program reader, asked by the description
 // workflows and answered without a screen of its own (an unreadable archive
 // gets the "Unable to open archive " box).
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -15,6 +16,8 @@ struct ContentsResult {
   // FindDescription: the archive holds FILE_ID.DIZ (any case, trailing spaces
   // and NULs ignored).
   bool hasDescription = false;
+  // FindDescription: its size unpacked, as the archive's directory gives it.
+  std::uint64_t descriptionSize = 0;
   // ChooseMember: the chosen member's whole stored name in capitals (the list
   // shows its first 12 characters).
   std::string chosenName;

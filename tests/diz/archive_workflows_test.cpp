@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "diz/delete_description.h"
+#include "diz/edit_archive_description.h"
 #include "diz/extract_description.h"
 #include "diz/insert_description.h"
 #include "shell/default_archive.h"
@@ -141,6 +142,39 @@ TEST_F(WorkflowTest, AFailedExtractPutsTheOlderFileBackAndSaysSo) {
   EXPECT_EQ(Messages(), std::vector<std::string>{"FILE_ID.DIZ not extracted from FILES.ZIP: unzip ended with status 50"});
   EXPECT_EQ(FilesHere(), (std::vector<std::string>{"FILES.ZIP", "FILE_ID.DIZ"}));
   EXPECT_EQ(TempDir::ReadFile("FILE_ID.DIZ"), "mine\r\n");
+}
+
+// A small archive can unpack into a member that fills the disk: Edit and
+// Extract refuse a FILE_ID.DIZ that the directory says is over 1 MiB before
+// any archiver runs. Delete unpacks nothing and goes ahead.
+TEST_F(WorkflowTest, AFileIdDizTooLargeToBeADescriptionIsNeverUnpacked) {
+  const std::string big(1024 * 1024 + 1, 'x');
+  MakeZip("FILES.ZIP", {Member("README.TXT", "r"), Member("FILE_ID.DIZ", big)});
+  TempDir::WriteFile("FILE_ID.DIZ", "mine\r\n");
+  const std::string ran = scripts_ + "/ran";
+  PutOnPath("unzip", "touch '" + ran + "'; exit 0");
+  const std::string refused = "FILE_ID.DIZ in FILES.ZIP is 1048577 bytes - too large to be a description";
+  for (void (*workflow)() : {&ExtractDescription, &EditArchiveDescription}) {
+    harness.Key(keys::Enter);
+    workflow();
+    EXPECT_EQ(Messages().back(), refused);
+  }
+  EXPECT_FALSE(TempDir::Exists(ran));
+  EXPECT_EQ(TempDir::ReadFile("FILE_ID.DIZ"), "mine\r\n");
+  EXPECT_EQ(FilesHere(), (std::vector<std::string>{"FILES.ZIP", "FILE_ID.DIZ"}));
+
+  harness.Keys({keys::Enter, keys::Enter, keys::Enter});
+  DeleteDescription();
+  EXPECT_EQ(Messages().back(), "FILE_ID.DIZ deleted from FILES.ZIP - Any Key For Menu.");
+}
+
+TEST_F(WorkflowTest, AFileIdDizOfExactly1MiBIsStillExtracted) {
+  const std::string large(1024 * 1024, 'x');
+  MakeZip("FILES.ZIP", {Member("FILE_ID.DIZ", large)});
+  harness.Key(keys::Enter);
+  ExtractDescription();
+  EXPECT_EQ(Messages(), std::vector<std::string>{"FILE_ID.DIZ Extracted from FILES.ZIP - Any Key For Menu."});
+  EXPECT_EQ(TempDir::ReadFile("FILE_ID.DIZ"), large);
 }
 
 TEST_F(WorkflowTest, DeleteThenASecondDelete) {
