@@ -81,7 +81,10 @@ void MemberForViewing::Fail(const ArchiverCommand& shown, CommandOutcome outcome
 
 // Stopped with Ctrl+C or Esc before there was anything to view: nothing is
 // viewed, and keys typed meanwhile are not meant for what comes next.
-void MemberForViewing::Cancelled() { platform::ActiveConsole().DiscardTypeAhead(); }
+void MemberForViewing::Cancelled() {
+  cancelled_ = true;
+  platform::ActiveConsole().DiscardTypeAhead();
+}
 
 void MemberForViewing::Adopt(int fd) {
   if (fd < 0) return;

@@ -43,6 +43,9 @@ class MemberForViewing {
   MemberForViewing& operator=(const MemberForViewing&) = delete;
 
   bool opened() const { return handle_ >= 0; }
+  // The user stopped it with Ctrl+C or Esc before there was anything to
+  // view: nothing was opened, and nothing more is to be said.
+  bool cancelled() const { return cancelled_; }
   // A handle of services/text_file.h for the viewer (which closes it).
   int handle() const { return handle_; }
   // The name the member is shown under: its name without a directory part.
@@ -70,6 +73,7 @@ class MemberForViewing {
   std::string title_;
   int handle_ = -1;
   bool finished_ = false;
+  bool cancelled_ = false;
 
   // The private directory and what streams into it.
   std::optional<platform::PrivateDir> dir_;

@@ -42,7 +42,7 @@ void ViewFileInArchive() {
     MoveCursor(shape.row, shape.col);
     ViewOpenFile(member.title(), member.handle(), shape.width, shape.height, kViewerAttr);
     if (FileFailed()) ShowViewerFailure();
-  } else {
+  } else if (!member.cancelled()) {
     ShowViewerFailure();
   }
   member.Finish();

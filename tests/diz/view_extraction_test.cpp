@@ -78,6 +78,7 @@ TEST_F(ViewExtractionTest, CtrlCOrEscStopsAnArchiverThatHangs) {
   {
     MemberForViewing member("FILES.ZIP", "README.TXT");
     EXPECT_FALSE(member.opened());
+    EXPECT_TRUE(member.cancelled());
     ASSERT_TRUE(TempDir::Exists(pid));
     EXPECT_FALSE(Running(pid));
     EXPECT_TRUE(ShownMessages(harness.console()).empty());
