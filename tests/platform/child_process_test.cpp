@@ -98,7 +98,7 @@ TEST_F(ChildProcessTest, AStopEndsTheChildAndWhatItStarted) {
 // was stopped.
 TEST_F(ChildProcessTest, TheRunEndsWithTheChildNotWithWhatItLeftBehind) {
   const std::string pidFile = scripts_ + "/left-behind";
-  const std::string leave = "setsid sh -c 'echo $$ > \"$0\"; exec sleep 1000' '" + pidFile + "' &"
+  const std::string leave = "setsid sh -c 'echo $$ > \"$0\"; exec sleep 20' '" + pidFile + "' &"
                             " while [ ! -s '" + pidFile + "' ]; do sleep 0.01; done; echo started; ";
   struct Case {
     const char* name;
