@@ -12,6 +12,7 @@
 // Running a command: diz/run_command.h. The failure boxes' texts:
 // diz/failure_text.h. Changing an archive (insert, delete) in one step:
 // diz/archive_change.h. Extracting a member: diz/member_extraction.h.
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,6 +20,8 @@
 namespace blurby {
 
 inline constexpr std::string_view kDescriptionFile = "FILE_ID.DIZ";
+// The most a FILE_ID.DIZ may hold for a workflow that unpacks it.
+inline constexpr std::uint64_t kMaxDescriptionBytes = 1024 * 1024;
 
 enum class ArchiverOperation { Insert, Extract, Delete };
 enum class ArchiverKind { Zip, Arj };

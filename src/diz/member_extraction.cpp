@@ -98,7 +98,9 @@ std::string ExtractIntoDirectory(const std::string& archive, const std::string& 
   const ArchiverCommand command = ExtractCommand(ArchiverFor(DefaultExt()), archive, member);
   const std::string archivePath = platform::AbsoluteRealPath(archive);
   const auto members = ReadAllMembers(archivePath);
-  CommandOutcome outcome = RunCommand(command, ArchiverWay::LocalTools, {directory, archivePath, {}, {}});
+  // However small the archive says it is, it may not fill the disk.
+  RunPlace place{directory, archivePath, {}, {}, kMaxDescriptionBytes};
+  CommandOutcome outcome = RunCommand(command, ArchiverWay::LocalTools, place);
   std::string produced;
   if (outcome.succeeded()) {
     const std::string name = platform::OnlyEntryIn(directory);

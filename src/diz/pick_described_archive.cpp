@@ -2,9 +2,10 @@
 
 #include <string>
 
-#include "shell/find_description.h"
+#include "diz/archiver_commands.h"
 #include "diz/pick_archive.h"
 #include "services/keyboard.h"
+#include "shell/find_description.h"
 #include "shell/message_box.h"
 
 namespace blurby {

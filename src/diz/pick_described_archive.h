@@ -1,7 +1,6 @@
 #pragma once
 // The start of every workflow that works on an archive's FILE_ID.DIZ: choose
 // an archive and make sure it holds one.
-#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,9 +15,6 @@ struct MissingDescriptionNotice {
   // member that fills the disk).
   bool unpacks = false;
 };
-
-// The most a FILE_ID.DIZ may hold for a workflow that unpacks it.
-inline constexpr std::uint64_t kMaxDescriptionBytes = 1024 * 1024;
 
 // The chosen archive's name, or nothing when the user cancelled, the archive
 // could not be read (the reader has said so) or it holds no FILE_ID.DIZ (the

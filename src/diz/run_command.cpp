@@ -240,9 +240,12 @@ std::string_view LocalTool(const ArchiverCommand& command) {
 constexpr std::string_view kCancelledCause = "cancelled with Ctrl+C";
 
 // Ctrl+C typed while the child runs stops it; other keys wait as type-ahead.
-platform::ChildOptions OptionsIn(const std::string& workingDirectory) {
-  return {workingDirectory, [] { return platform::ActiveConsole().InterruptTyped(); }};
+platform::ChildOptions OptionsIn(const std::string& workingDirectory, std::uint64_t maxFileBytes = 0) {
+  return {workingDirectory, [] { return platform::ActiveConsole().InterruptTyped(); }, maxFileBytes};
 }
+
+// A member that unpacks past the size it was let write.
+constexpr std::string_view kPastLimitCause = "larger than the archive says";
 
 CommandOutcome FromChild(const platform::ChildResult& child, const std::string& program,
                          const std::vector<int>& goodStatuses) {
@@ -253,6 +256,9 @@ CommandOutcome FromChild(const platform::ChildResult& child, const std::string& 
   if (child.cancelled) {
     outcome.status = CommandStatus::Failed;
     outcome.cause = std::string(kCancelledCause);
+  } else if (child.hitFileLimit) {
+    outcome.status = CommandStatus::Failed;
+    outcome.cause = std::string(kPastLimitCause);
   } else if (!child.started) {
     outcome.status = CommandStatus::NotInstalled;
   } else if (std::find(goodStatuses.begin(), goodStatuses.end(), child.exitStatus) != goodStatuses.end()) {
@@ -318,7 +324,7 @@ CommandOutcome RunLocalTool(const ArchiverCommand& given, const RunPlace& place)
   outcome.program = tool;
   if (plan.nothingToDo) return outcome;  // Failed
   for (const ToolRun& run : plan.runs) {
-    outcome = FromChild(platform::RunChild(*toolPath, run.args, OptionsIn(place.workingDirectory)), tool,
+    outcome = FromChild(platform::RunChild(*toolPath, run.args, OptionsIn(place.workingDirectory, place.maxFileBytes)), tool,
                         run.goodStatuses);
     // Its words name the archive as the user knows it.
     for (const std::string& path : {place.outputPath, place.archivePath}) {

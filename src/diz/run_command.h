@@ -2,6 +2,7 @@
 // How a command is run: through the COMSPEC interpreter with its DOS line,
 // or, without one, by starting the archiver directly with its names as
 // separate arguments; and how the local tool writes a member out for viewing.
+#include <cstdint>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -20,6 +21,8 @@ struct RunPlace {
   std::string archivePath;
   std::string outputPath;
   std::string tempDirectory;
+  // The most the local tool may write into any one file (0: no limit of ours).
+  std::uint64_t maxFileBytes = 0;
 };
 
 // The way a workflow that does these operations with this archiver runs

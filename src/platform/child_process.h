@@ -3,6 +3,7 @@
 // own with no controlling terminal (so it can never ask the user anything,
 // not even for a password), standard input on the null device, standard
 // output and error output captured together and never shown.
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -19,6 +20,7 @@ struct ChildResult {
   // either.
   std::string errorOutput;
   bool cancelled = false;  // stopped because stopRequested said so
+  bool hitFileLimit = false;  // ended for writing past maxFileBytes
 };
 
 struct ChildOptions {
@@ -28,6 +30,9 @@ struct ChildOptions {
   // it: SIGTERM to its process group, SIGKILL when it has not ended after two
   // seconds, then the wait.
   std::function<bool()> stopRequested = nullptr;
+  // The most bytes it may write into any one file (0: as the program may);
+  // the kernel ends it when it tries to write more. Set in the child alone.
+  std::uint64_t maxFileBytes = 0;
 };
 
 // Runs `program` (a path, or a name searched on PATH) with `args` as its

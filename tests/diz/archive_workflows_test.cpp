@@ -168,6 +168,19 @@ TEST_F(WorkflowTest, AFileIdDizTooLargeToBeADescriptionIsNeverUnpacked) {
   EXPECT_EQ(Messages().back(), "FILE_ID.DIZ deleted from FILES.ZIP - Any Key For Menu.");
 }
 
+// A header that lies about the size cannot get past it either: the archiver
+// may write 1 MiB into the file and is ended there.
+TEST_F(WorkflowTest, AFileIdDizLargerThanItsHeaderSaysIsStoppedAt1MiB) {
+  MakeZip("FILES.ZIP", {Member("FILE_ID.DIZ", "small\r\n")});
+  TempDir::WriteFile("FILE_ID.DIZ", "mine\r\n");
+  PutOnPath("unzip", "exec head -c 3000000 /dev/zero > FILE_ID.DIZ");
+  harness.Key(keys::Enter);
+  ExtractDescription();
+  EXPECT_EQ(Messages(), std::vector<std::string>{"FILE_ID.DIZ not extracted from FILES.ZIP: larger than the archive says"});
+  EXPECT_EQ(TempDir::ReadFile("FILE_ID.DIZ"), "mine\r\n");
+  EXPECT_EQ(FilesHere(), (std::vector<std::string>{"FILES.ZIP", "FILE_ID.DIZ"}));
+}
+
 TEST_F(WorkflowTest, AFileIdDizOfExactly1MiBIsStillExtracted) {
   const std::string large(1024 * 1024, 'x');
   MakeZip("FILES.ZIP", {Member("FILE_ID.DIZ", large)});

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 
 #include <cstdio>
 #include <string>
@@ -124,6 +125,40 @@ TEST_F(ChildProcessTest, TheRunEndsWithTheChildNotWithWhatItLeftBehind) {
     EXPECT_TRUE(Running(std::stoi(left))) << "still holds the pipe";
     kill(std::stoi(left), SIGKILL);
   }
+}
+
+// The cap is the child's own: the program's limit stays as it was, and the
+// child is ended at the cap even though the program ignores SIGXFSZ.
+TEST_F(ChildProcessTest, AFileSizeCapIsTheChildsAlone) {
+  rlimit before{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+  struct sigaction ignore {}, previous {};
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGXFSZ, &ignore, &previous);
+  TempDir::MakeDirectory("work");
+  const std::string script =
+      PutOnPath("tool", "grep 'Max file size' /proc/self/limits | tr -s ' '; exec head -c 100000 /dev/zero > big");
+  platform::ChildOptions options;
+  options.workingDirectory = dir_->path() + "/work";
+  options.maxFileBytes = 4096;
+  const platform::ChildResult result = platform::RunChild(script, {}, options);
+  sigaction(SIGXFSZ, &previous, nullptr);
+  EXPECT_TRUE(result.started);
+  EXPECT_TRUE(result.hitFileLimit);
+  EXPECT_EQ(result.exitStatus, -1);
+  EXPECT_TRUE(result.errorOutput.starts_with("Max file size 4096 ")) << result.errorOutput;
+  EXPECT_EQ(TempDir::ReadFile("work/big").size(), 4096u);
+  rlimit after{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &after), 0);
+  EXPECT_EQ(after.rlim_cur, before.rlim_cur);
+  EXPECT_EQ(after.rlim_max, before.rlim_max);
+
+  // Without a cap it writes what it writes.
+  const platform::ChildResult free = platform::RunChild(PutOnPath("tool", "head -c 100000 /dev/zero > big"), {},
+                                                          {dir_->path() + "/work", nullptr, 0});
+  EXPECT_EQ(free.exitStatus, 0);
+  EXPECT_FALSE(free.hitFileLimit);
+  EXPECT_EQ(TempDir::ReadFile("work/big").size(), 100000u);
 }
 
 TEST_F(ChildProcessTest, RelativePathEntriesAreNeverSearched) {
