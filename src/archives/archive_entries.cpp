@@ -4,6 +4,7 @@
 #include <string>
 
 #include "archives/format_date.h"
+#include "archives/name_text.h"
 #include "services/name_field.h"
 
 namespace blurby {
@@ -12,9 +13,10 @@ ArchiveEntry CurrentEntry(const ArchiveReader& reader) {
   ArchiveEntry entry;
   const MemberName& name = reader.Name();
   // The list's 12-character field of the name.
-  entry.FileName = NameField(name.stored.empty() ? name.text : name.stored,
-                             static_cast<std::size_t>(kEntryNameWidth));
+  entry.FileName = EntryNameField(name.stored.empty() ? name.text : name.stored, name.encoding,
+                                  static_cast<std::size_t>(kEntryNameWidth));
   entry.StoredName = name.stored;
+  entry.Encoding = name.encoding;
 
   MemberDate date = reader.Date();
   entry.FileDate = kDateTemplate;

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "archives/name_encoding.h"
+
 namespace blurby {
 
 inline constexpr int kEntryNameWidth = 12;
@@ -16,6 +18,8 @@ struct ArchiveEntry {
   // hands to an archiver, where the list shows only FileName.
   std::string StoredName;
   std::uint32_t Crc = 0;  // CRC-32 of the data (ZIP, ARJ); 0 for the others
+  // How StoredName's bytes read as characters (FileName is drawn from them).
+  NameEncoding Encoding = NameEncoding::Utf8WhenValid;
 };
 
 }  // namespace blurby

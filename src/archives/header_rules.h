@@ -7,6 +7,7 @@
 
 #include "archives/archive_type.h"
 #include "archives/header_window.h"
+#include "archives/name_encoding.h"
 
 namespace blurby {
 
@@ -38,6 +39,9 @@ struct MemberName {
   // The stored name's full length: 0 when the header has no usable name (it
   // is stepped over), possibly more than 12, -1 for a ZOO name with no NUL.
   int length = 0;
+  // How the stored bytes read as characters, as the header's format and
+  // host say.
+  NameEncoding encoding = NameEncoding::Utf8WhenValid;
 };
 MemberName MemberNameOf(ArchiveType type, const HeaderWindow& window);
 // The same into `name`, whose strings keep their storage (a walk reuses one).

@@ -9,6 +9,7 @@
 #include "archives/archive_entries.h"
 #include "archives/entry_format.h"
 #include "archives/format_date.h"
+#include "archives/name_text.h"
 #include "platform/cp437.h"
 #include "services/name_field.h"
 #include "platform/text_locale.h"
@@ -61,11 +62,22 @@ void AppendCleanText(std::string& text, std::string_view line, NameCharset chars
   }
 }
 
+bool HasHighBytes(std::string_view name) {
+  for (const char c : name)
+    if (static_cast<unsigned char>(c) >= 0x80) return true;
+  return false;
+}
+
 // The member's name as ShortenName gives it, in `scratch` only where it
 // differs from the stored name (a name of 12 bytes or fewer stays as it is).
+// A name whose encoding says what its bytes are goes to UTF-8 first.
 std::string_view ShownName(const MemberName& member, std::string& scratch) {
   if (member.stored.empty()) {
     scratch = ShortenName(NameField(member.text));
+    return scratch;
+  }
+  if (member.encoding != NameEncoding::Utf8WhenValid && HasHighBytes(member.stored)) {
+    scratch = ShortenName(NameInUtf8(member.stored, member.encoding));
     return scratch;
   }
   if (member.stored.size() <= kShortNameWidth) return member.stored;

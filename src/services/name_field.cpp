@@ -47,10 +47,9 @@ std::size_t CharacterCount(std::string_view name, bool bytes) {
 
 std::size_t NameLength(std::string_view name) { return CharacterCount(name, CountsBytes(name)); }
 
-std::string ShortenName(std::string_view name, std::size_t width) {
-  // No name of `width` bytes or fewer has more than `width` characters.
-  if (name.size() <= width) return std::string(name);
-  const bool bytes = CountsBytes(name);
+namespace {
+
+std::string Shorten(std::string_view name, std::size_t width, bool bytes) {
   const std::size_t length = CharacterCount(name, bytes);
   if (length <= width) return std::string(name);
   if (width == 0) return {};
@@ -60,6 +59,19 @@ std::string ShortenName(std::string_view name, std::size_t width) {
   shortened += kCut;
   shortened += name.substr(CharacterStart(name, length - tail, bytes));
   return shortened;
+}
+
+}  // namespace
+
+std::string ShortenName(std::string_view name, std::size_t width) {
+  // No name of `width` bytes or fewer has more than `width` characters.
+  if (name.size() <= width) return std::string(name);
+  return Shorten(name, width, CountsBytes(name));
+}
+
+std::string ShortenCp437Name(std::string_view name, std::size_t width) {
+  if (name.size() <= width) return std::string(name);
+  return Shorten(name, width, true);
 }
 
 std::string NameOnScreen(std::string_view name) {
@@ -80,6 +92,12 @@ std::string NameOnScreen(std::string_view name) {
 
 std::string NameField(std::string_view name, std::size_t width) {
   std::string field = NameOnScreen(ShortenName(name, width));
+  field.resize(width, ' ');
+  return field;
+}
+
+std::string Cp437NameField(std::string_view name, std::size_t width) {
+  std::string field = ShortenCp437Name(name, width);
   field.resize(width, ' ');
   return field;
 }

@@ -33,4 +33,10 @@ std::string NameOnScreen(std::string_view name);
 // page 437 and filled up with spaces to exactly `width` bytes.
 std::string NameField(std::string_view name, std::size_t width = kShortNameWidth);
 
+// The same for a name whose bytes are code page 437 glyphs, whatever UTF-8
+// they may happen to form (a name written on DOS): counted, shortened and
+// drawn byte for byte.
+std::string ShortenCp437Name(std::string_view name, std::size_t width = kShortNameWidth);
+std::string Cp437NameField(std::string_view name, std::size_t width = kShortNameWidth);
+
 }  // namespace blurby
