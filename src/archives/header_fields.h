@@ -19,21 +19,32 @@ inline constexpr HeaderField kArcTime{"time", 21, 2, "DOS time"};
 inline constexpr HeaderField kArcCheck{"check", 23, 2, "CRC-16 of the data"};
 inline constexpr HeaderField kArcSize{"size", 25, 4, "original size; absent in the short header"};
 
-// LZH, levels 0 and 1; level 2 reads some of them otherwise (see each).
+// LZH, levels 0 and 1; levels 2 and 3 read some of them otherwise (see each).
 inline constexpr HeaderField kLzhHeaderSize{"header size", 0, 1, "bytes after these two; level 2: 0/2, the whole header"};
 inline constexpr HeaderField kLzhLevel2HeaderSize{"header size", 0, 2, "level 2: the whole header's length"};
-inline constexpr HeaderField kLzhCheck{"check", 1, 1, "sum of the header's bytes"};
-inline constexpr HeaderField kLzhMethod{"method", 2, 5, "\"-lh5-\" and the like"};
-inline constexpr HeaderField kLzhPacked{"packed size", 7, 4, "bytes of data after the header"};
+inline constexpr HeaderField kLzhWordSize{"word size", 0, 2, "level 3: 4, the width of its lengths"};
+inline constexpr HeaderField kLzhCheck{"check", 1, 1, "levels 0 and 1: sum of the header size's bytes from byte 2 on"};
+inline constexpr HeaderField kLzhMethod{"method", 2, 5, "\"-lh5-\" and the like; \"-pms-\" a self-extractor's stub"};
+inline constexpr HeaderField kLzhPacked{"packed size", 7, 4, "bytes of data after the header (level 1: with its extensions)"};
 inline constexpr HeaderField kLzhSize{"size", 11, 4, "original size"};
-inline constexpr HeaderField kLzhTime{"time", 15, 4, "level 2: Unix time"};
+inline constexpr HeaderField kLzhTime{"time", 15, 4, "levels 2 and 3: Unix time"};
 inline constexpr HeaderField kLzhDate{"date", 17, 2, "levels 0 and 1: DOS date"};
 inline constexpr HeaderField kLzhAttribute{"attribute", 19, 1, "DOS attributes"};
-inline constexpr HeaderField kLzhLevel{"level", 20, 1, "0, 1 or 2"};
+inline constexpr HeaderField kLzhLevel{"level", 20, 1, "0, 1, 2 or 3"};
 inline constexpr HeaderField kLzhNameLength{"name length", 21, 1, "levels 0 and 1"};
 inline constexpr HeaderField kLzhName{"name", 22, 0, "levels 0 and 1: name length bytes"};
+inline constexpr HeaderField kLzhLevel1OsId{"OS id", 24, 1,
+                                            "level 1: after the name and its CRC-16, at this plus the name length"};
+inline constexpr HeaderField kLzhOsId{"OS id", 23, 1, "levels 2 and 3: 'M' MS-DOS, 'U' Unix, ..."};
 inline constexpr HeaderField kLzhFirstExtensionSize{"first extension size", 24, 2,
                                                     "level 2: extensions follow, each type 1, data, next size 2"};
+inline constexpr HeaderField kLzhLevel3HeaderLength{"header length", 24, 4, "level 3: the whole header's length"};
+inline constexpr HeaderField kLzhLevel3FirstExtensionSize{"first extension size", 28, 4,
+                                                          "level 3: extensions follow, each type 1, data, next size 4"};
+// An extension of levels 2 and 3, from its type byte on.
+inline constexpr HeaderField kLzhExtensionType{"extension type", 0, 1, "0 common, 1 name, 2 directory, ..."};
+inline constexpr HeaderField kLzhHeaderCrc{"header CRC", 1, 2,
+                                           "common extension: CRC-16 of the whole header, read with these two as 0"};
 
 // ZIP local header: a fixed part of 30 bytes, then the name and the extra field.
 inline constexpr HeaderField kZipSignature{"signature", 0, 4, "PK 3 4; PK 1 2, 5 6, ... begin what follows the members"};
@@ -67,7 +78,7 @@ inline constexpr HeaderField kZooName{"name", 38, 13, "up to a NUL"};
 inline constexpr HeaderField kArjId{"header id", 0, 2, "60 EA"};
 inline constexpr HeaderField kArjBasicSize{"basic header size", 2, 2, "what follows up to its CRC; 0 ends the archive"};
 inline constexpr HeaderField kArjFirstHeaderSize{"first header size", 4, 1, "the name follows at 4 + this"};
-inline constexpr HeaderField kArjHost{"host", 7, 1, "2: Unix, the time is a Unix time"};
+inline constexpr HeaderField kArjHost{"host", 7, 1, "0: MS-DOS, names in code page 437; 2: Unix, the time is a Unix time"};
 inline constexpr HeaderField kArjMethod{"method", 9, 1, "compression method"};
 inline constexpr HeaderField kArjFileType{"file type", 10, 1, "0, 1 files; 2 main header; more: no member"};
 inline constexpr HeaderField kArjTime{"time and date", 12, 4, "DOS time and date, or a Unix time"};
@@ -83,8 +94,16 @@ inline constexpr std::uint8_t kArcShortHeaderMethod = 1;
 inline constexpr int kArcHeaderLength = 29;
 inline constexpr int kArcShortHeaderLength = 25;
 // LZH.
+inline constexpr std::uint8_t kLzhCommonExtension = 0;
 inline constexpr std::uint8_t kLzhFileNameExtension = 1;
+inline constexpr std::uint8_t kLzhDirectoryExtension = 2;
+inline constexpr std::uint8_t kLzhDirectorySeparator = 0xFF;  // between a directory's parts
 inline constexpr int kLzhExtensionOverhead = 3;  // type byte and the next extension's size
+inline constexpr int kLzhLevel3ExtensionOverhead = 5;  // the same with a 4-byte size
+inline constexpr std::uint16_t kLzhLevel3WordSize = 4;
+inline constexpr int kLzhLevel3BaseLength = 32;  // the fixed part, up to the first extension's size
+inline constexpr std::uint8_t kLzhMsDos = 'M';
+inline constexpr char kLzhStubMethod[] = "-pms-";
 // ZIP.
 inline constexpr int kZipFixedPart = 30;
 inline constexpr int kZipBlockHeader = 4;
@@ -96,6 +115,7 @@ inline constexpr char kZooTagBytes[] = "\xDC\xA7\xC4\xFD";
 // ARJ.
 inline constexpr char kArjIdBytes[] = "\x60\xEA";
 inline constexpr std::uint8_t kArjMainHeader = 2;
+inline constexpr std::uint8_t kArjMsDosHost = 0;
 inline constexpr std::uint8_t kArjUnixHost = 2;
 inline constexpr int kArjBasicSizeLimit = 2600;  // the format's largest basic header
 inline constexpr int kArjCrcWidth = 4;

@@ -7,6 +7,8 @@
 
 #include "archives/header_fields.h"
 #include "platform/calendar.h"
+#include "platform/cp437.h"
+#include "services/crc16.h"
 
 namespace blurby {
 
@@ -22,6 +24,10 @@ struct NameSpan {
   int length = 0;
   int stored = 0;
   bool unterminated = false;
+  // LZH levels 2 and 3: the directory that goes before the name, its parts
+  // joined by the separator byte; length 0 when there is none.
+  std::int64_t directoryStart = 0;
+  int directoryLength = 0;
 };
 
 NameSpan NameAt(std::int64_t start, int length) { return NameSpan{start, length, length, false}; }
@@ -47,6 +53,22 @@ int FindNul(const HeaderWindow& window, std::int64_t start, int span) {
 
 std::int64_t Plus(std::int64_t current, std::int64_t header, std::uint64_t data) {
   return current + header + static_cast<std::int64_t>(data);
+}
+
+bool IsUtf8(std::string_view text) {
+  for (const char c : text)
+    if (static_cast<unsigned char>(c) >= 0x80) {
+      for (std::size_t pos = 0; pos < text.size();)
+        if (!platform::DecodeUtf8(text, pos)) return false;
+      return true;
+    }
+  return true;
+}
+
+// A name from a host that is not DOS: UTF-8 when it is valid UTF-8, its
+// bytes as code page 437 glyphs when not.
+NameEncoding Utf8UnlessNot(std::string_view stored) {
+  return IsUtf8(stored) ? NameEncoding::Utf8 : NameEncoding::Cp437;
 }
 
 MemberDate DateOfUnixTime(std::uint32_t seconds) {
@@ -78,41 +100,137 @@ MemberSizes ArcSizes(const HeaderWindow& w) {
 }
 
 // --- LZH ------------------------------------------------------------------
-// Its fields: the kLzh... table of archives/header_fields.h.
+// Its fields: the kLzh... table of archives/header_fields.h. Levels 0 and 1
+// have a base header of a 1-byte size, checked by a sum; levels 2 and 3
+// give the whole header's length (16 or 32 bits) and hold the name in
+// extensions, which may carry a CRC-16 of the whole header.
 
-bool IsLzhLevel2(const HeaderWindow& w) { return w.Byte(kLzhLevel) == 2; }
+int LzhLevel(const HeaderWindow& w) { return w.Byte(kLzhLevel); }
+bool IsLzhLevel2(const HeaderWindow& w) { return LzhLevel(w) == 2; }
+bool IsLzhLevel3(const HeaderWindow& w) { return LzhLevel(w) == 3; }
+// Levels 2 and 3: the header's length is the whole header's, the extensions
+// lie inside it.
+bool LzhHasExtendedHeader(const HeaderWindow& w) { return IsLzhLevel2(w) || IsLzhLevel3(w); }
 
 bool LzhEndOk(const HeaderWindow& w) {
   if (w.ByteOf(kLzhMethod) != '-') return false;
+  if (IsLzhLevel3(w)) return w.Word(kLzhWordSize) == kLzhLevel3WordSize;
   return IsLzhLevel2(w) ? w.Word(kLzhLevel2HeaderSize) != 0 : w.Byte(kLzhHeaderSize) != 0;
 }
 
 std::int64_t LzhHeaderLength(const HeaderWindow& w) {
+  if (IsLzhLevel3(w)) return w.UnsignedLong(kLzhLevel3HeaderLength);
   return IsLzhLevel2(w) ? w.Word(kLzhLevel2HeaderSize) : w.Byte(kLzhHeaderSize) + 2;
 }
 
-NameSpan LzhLevel2Name(const HeaderWindow& w) {
-  int size = w.Word(kLzhFirstExtensionSize);
-  std::int64_t at = kLzhFirstExtensionSize.at + kLzhFirstExtensionSize.width;
-  // Each step moves forward by at least 3 bytes and stops at the window's end.
-  while (size >= kLzhExtensionOverhead && at < w.size) {
-    if (w.Byte(at) == kLzhFileNameExtension) {
-      return NameAt(at + 1, size - kLzhExtensionOverhead);
-    }
-    int nextSize = w.Word(at + size - 2);
+// Calls visit(at, size) for each extension of a level 2 or 3 header, `at`
+// its type byte, until visit returns false. Each step moves forward by at
+// least the extension's overhead and stops at the header's or the window's
+// end, whichever comes first.
+template <typename Visit>
+void ForEachLzhExtension(const HeaderWindow& w, Visit visit) {
+  const bool wide = IsLzhLevel3(w);
+  const HeaderField& first = wide ? kLzhLevel3FirstExtensionSize : kLzhFirstExtensionSize;
+  const int sizeWidth = first.width;
+  const int overhead = wide ? kLzhLevel3ExtensionOverhead : kLzhExtensionOverhead;
+  const std::int64_t end = std::min<std::int64_t>(w.size, LzhHeaderLength(w));
+  std::int64_t size = wide ? std::int64_t{w.UnsignedLong(first)} : std::int64_t{w.Word(first)};
+  std::int64_t at = first.at + sizeWidth;
+  while (size >= overhead && at < end) {
+    if (!visit(at, size)) return;
+    const std::int64_t sizeAt = at + size - sizeWidth;
+    const std::int64_t nextSize = wide ? std::int64_t{w.UnsignedLong(sizeAt)} : std::int64_t{w.Word(sizeAt)};
     at += size;
     size = nextSize;
   }
-  return NameSpan{};
+}
+
+int LzhExtensionOverhead(const HeaderWindow& w) {
+  return IsLzhLevel3(w) ? kLzhLevel3ExtensionOverhead : kLzhExtensionOverhead;
+}
+
+// Levels 0 and 1: the sum of the base header's bytes after the check.
+bool LzhSumOk(const HeaderWindow& w) {
+  const std::int64_t from = kLzhCheck.at + kLzhCheck.width;
+  const std::int64_t to = from + w.Byte(kLzhHeaderSize);
+  std::uint8_t sum = 0;
+  for (std::int64_t at = from; at < to; ++at) sum = static_cast<std::uint8_t>(sum + w.Byte(at));
+  return sum == w.Byte(kLzhCheck);
+}
+
+// Levels 2 and 3: the common extension's CRC-16 over the whole header, its
+// own two bytes read as 0. A header without one has nothing to check.
+bool LzhHeaderCrcOk(const HeaderWindow& w) {
+  std::int64_t common = -1;
+  bool tooShort = false;
+  const int overhead = LzhExtensionOverhead(w);
+  ForEachLzhExtension(w, [&](std::int64_t at, std::int64_t size) {
+    if (w.Byte(kLzhExtensionType, at) != kLzhCommonExtension) return true;
+    tooShort = size < overhead + kLzhHeaderCrc.width;
+    common = at;
+    return false;
+  });
+  if (common < 0) return true;
+  const std::int64_t length = LzhHeaderLength(w);
+  if (tooShort || length > w.size) return false;  // no room for the CRC, or a header cut short
+  const std::string_view header(reinterpret_cast<const char*>(w.bytes.data()), static_cast<std::size_t>(length));
+  const auto crcAt = static_cast<std::size_t>(common + kLzhHeaderCrc.at);
+  std::uint16_t crc = Crc16(header.substr(0, crcAt));
+  crc = Crc16(std::string_view("\0\0", 2), crc);
+  crc = Crc16(header.substr(crcAt + static_cast<std::size_t>(kLzhHeaderCrc.width)), crc);
+  return crc == w.Word(kLzhHeaderCrc, common);
+}
+
+// The check the header's level carries.
+bool LzhCheckOk(const HeaderWindow& w) {
+  if (IsLzhLevel3(w)) {
+    return w.Word(kLzhWordSize) == kLzhLevel3WordSize && LzhHeaderLength(w) >= kLzhLevel3BaseLength &&
+           LzhHeaderCrcOk(w);
+  }
+  return IsLzhLevel2(w) ? LzhHeaderCrcOk(w) : LzhSumOk(w);
+}
+
+// Levels 2 and 3: the name from its extension, after the directory's when
+// there is one (whose parts the separator byte joins).
+NameSpan LzhExtendedName(const HeaderWindow& w) {
+  NameSpan name;
+  NameSpan directory;
+  const int overhead = LzhExtensionOverhead(w);
+  ForEachLzhExtension(w, [&](std::int64_t at, std::int64_t size) {
+    const std::uint8_t type = w.Byte(kLzhExtensionType, at);
+    const int length = static_cast<int>(std::min<std::int64_t>(size - overhead, kMaxHeaderWindow));
+    if (type == kLzhFileNameExtension && name.length == 0) name = NameAt(at + 1, length);
+    if (type == kLzhDirectoryExtension && directory.length == 0) directory = NameAt(at + 1, length);
+    return true;
+  });
+  if (name.length > 0 && directory.length > 0) {
+    name.directoryStart = directory.start;
+    name.directoryLength = directory.length;
+  }
+  return name;
 }
 
 NameSpan LzhName(const HeaderWindow& w) {
-  return IsLzhLevel2(w) ? LzhLevel2Name(w) : NameAt(kLzhName.at, w.Byte(kLzhNameLength));
+  if (w.Holds(kLzhMethod, kLzhStubMethod)) return NameSpan{};  // a self-extractor's code
+  return LzhHasExtendedHeader(w) ? LzhExtendedName(w) : NameAt(kLzhName.at, w.Byte(kLzhNameLength));
 }
 
 MemberDate LzhDate(const HeaderWindow& w) {
-  return IsLzhLevel2(w) ? DateOfUnixTime(w.UnsignedLong(kLzhTime))
-                        : DecodeDateWord(w.Word(kLzhDate));
+  return LzhHasExtendedHeader(w) ? DateOfUnixTime(w.UnsignedLong(kLzhTime))
+                                 : DecodeDateWord(w.Word(kLzhDate));
+}
+
+// By the OS id that wrote the header; level 0 carries none: DOS wrote it.
+NameEncoding LzhNameEncoding(const HeaderWindow& w, std::string_view stored) {
+  std::uint8_t os = 0;
+  if (LzhLevel(w) == 1) {
+    os = w.Byte(kLzhLevel1OsId, w.Byte(kLzhNameLength));
+  } else if (LzhHasExtendedHeader(w)) {
+    os = w.Byte(kLzhOsId);
+  } else {
+    return NameEncoding::Cp437;
+  }
+  return os == kLzhMsDos ? NameEncoding::Cp437 : Utf8UnlessNot(stored);
 }
 
 // --- ZIP ------------------------------------------------------------------
@@ -231,6 +349,12 @@ NameSpan ArjName(const HeaderWindow& w) {
   return NameAt(start, nul < 0 ? 0 : nul);
 }
 
+// ARJ has no flag for UTF-8: DOS wrote code page 437, other hosts what
+// their system uses.
+NameEncoding ArjNameEncoding(const HeaderWindow& w, std::string_view stored) {
+  return w.Byte(kArjHost) == kArjMsDosHost ? NameEncoding::Cp437 : Utf8UnlessNot(stored);
+}
+
 MemberDate ArjDate(const HeaderWindow& w) {
   if (w.Byte(kArjHost) == kArjUnixHost) return DateOfUnixTime(w.UnsignedLong(kArjTime));
   return DecodeDateWord(w.Word(kArjDate));
@@ -245,7 +369,7 @@ MemberDate DecodeDateWord(std::uint16_t word) {
 bool PassesFirstHeaderCheck(ArchiveType type, const HeaderWindow& window) {
   switch (type) {
     case ArchiveType::ArcPak: return ArcHeaderOk(window);
-    case ArchiveType::Lzh: return window.ByteOf(kLzhMethod) == '-';
+    case ArchiveType::Lzh: return window.ByteOf(kLzhMethod) == '-' && LzhCheckOk(window);
     case ArchiveType::Zip: return ZipHeaderOk(window);
     case ArchiveType::Zoo: return ZooTagOk(window);
     case ArchiveType::Arj: return ArjIdOk(window);
@@ -257,7 +381,7 @@ bool PassesFirstHeaderCheck(ArchiveType type, const HeaderWindow& window) {
 bool PassesEndOfDirectoryCheck(ArchiveType type, const HeaderWindow& window) {
   switch (type) {
     case ArchiveType::ArcPak: return ArcHeaderOk(window);
-    case ArchiveType::Lzh: return LzhEndOk(window);
+    case ArchiveType::Lzh: return LzhEndOk(window) && LzhCheckOk(window);
     case ArchiveType::Zip: return ZipHeaderOk(window);
     case ArchiveType::Zoo: return true;  // the walk follows the chain to the end of the file
     case ArchiveType::Arj: return ArjEndOk(window);
@@ -326,6 +450,39 @@ NameSpan NameSpanOf(ArchiveType type, const HeaderWindow& window) {
   return NameSpan{};
 }
 
+// `count` bytes from `start` as far as the window holds them, appended.
+void AppendWindowText(const HeaderWindow& window, std::int64_t start, std::int64_t count, std::string& text) {
+  const std::int64_t inside = std::clamp<std::int64_t>(window.size - start, 0, std::max<std::int64_t>(count, 0));
+  if (inside > 0) text.append(reinterpret_cast<const char*>(window.bytes.data() + start), static_cast<std::size_t>(inside));
+}
+
+// An LZH name after its directory: the directory's separators as '/', one
+// between it and the name.
+void ReadDirectoryAndName(const HeaderWindow& window, const NameSpan& span, MemberName& name) {
+  name.stored.clear();
+  AppendWindowText(window, span.directoryStart, span.directoryLength, name.stored);
+  for (char& c : name.stored)
+    if (static_cast<std::uint8_t>(c) == kLzhDirectorySeparator) c = '/';
+  if (!name.stored.empty() && name.stored.back() != '/') name.stored += '/';
+  const std::size_t nameAt = name.stored.size();
+  AppendWindowText(window, span.start, span.length, name.stored);
+  // The whole length, also where the window cut the name short.
+  name.length = static_cast<int>(nameAt) + span.length;
+  name.text.assign(name.stored, 0, std::min<std::size_t>(name.stored.size(), kMaxDelivered));
+}
+
+NameEncoding NameEncodingOf(ArchiveType type, const HeaderWindow& window, std::string_view stored) {
+  switch (type) {
+    case ArchiveType::Lzh: return LzhNameEncoding(window, stored);
+    case ArchiveType::Arj: return ArjNameEncoding(window, stored);
+    case ArchiveType::ArcPak:
+    case ArchiveType::Zip:
+    case ArchiveType::Zoo:
+    case ArchiveType::None: break;
+  }
+  return NameEncoding::Utf8WhenValid;
+}
+
 }  // namespace
 
 MemberName MemberNameOf(ArchiveType type, const HeaderWindow& window) {
@@ -336,18 +493,23 @@ MemberName MemberNameOf(ArchiveType type, const HeaderWindow& window) {
 
 void ReadMemberName(ArchiveType type, const HeaderWindow& window, MemberName& name) {
   const NameSpan span = NameSpanOf(type, window);
-  name.length = span.unterminated ? -1 : span.length;
-  const int delivered = std::clamp(span.length, 0, kMaxDelivered);
-  WindowText(window, span.start,
-             std::clamp<std::int64_t>(span.stored, 0, std::max<std::int64_t>(0, window.size - span.start)),
-             name.stored);
-  // A stored name of the delivered length lies wholly inside the window: it
-  // is the delivered name too (most names).
-  if (name.stored.size() == static_cast<std::size_t>(delivered)) {
-    name.text = name.stored;
+  if (span.directoryLength > 0) {
+    ReadDirectoryAndName(window, span, name);
   } else {
-    WindowText(window, span.start, delivered, name.text);
+    name.length = span.unterminated ? -1 : span.length;
+    const int delivered = std::clamp(span.length, 0, kMaxDelivered);
+    WindowText(window, span.start,
+               std::clamp<std::int64_t>(span.stored, 0, std::max<std::int64_t>(0, window.size - span.start)),
+               name.stored);
+    // A stored name of the delivered length lies wholly inside the window: it
+    // is the delivered name too (most names).
+    if (name.stored.size() == static_cast<std::size_t>(delivered)) {
+      name.text = name.stored;
+    } else {
+      WindowText(window, span.start, delivered, name.text);
+    }
   }
+  name.encoding = NameEncodingOf(type, window, name.stored);
 }
 
 MemberDate MemberDateOf(ArchiveType type, const HeaderWindow& window) {

@@ -1,4 +1,5 @@
 #include "archives/archive_bytes.h"
+#include "services/crc16.h"
 #include "services/crc32.h"
 
 namespace blurby::test {
@@ -13,16 +14,7 @@ void PutLe32(std::string& out, std::uint32_t value) {
   PutLe16(out, value >> 16);
 }
 
-std::uint16_t Crc16(std::string_view data) {
-  std::uint16_t crc = 0;
-  for (char c : data) {
-    crc = static_cast<std::uint16_t>(crc ^ static_cast<std::uint8_t>(c));
-    for (int bit = 0; bit < 8; ++bit) {
-      crc = static_cast<std::uint16_t>((crc & 1) != 0 ? (crc >> 1) ^ 0xA001 : crc >> 1);
-    }
-  }
-  return crc;
-}
+std::uint16_t Crc16(std::string_view data) { return blurby::Crc16(data); }
 
 namespace {
 
@@ -99,7 +91,7 @@ std::string ChainExtensions(const std::vector<std::string>& extensions) {
 
 std::string LzhLevel0(const PlainMember& m) {
   std::string h;
-  h += "-lh0-";
+  h += m.method;
   PutLe32(h, Size(m.data));
   PutLe32(h, Size(m.data));
   PutLe16(h, m.time);
@@ -123,7 +115,7 @@ std::string LzhLevel1(const PlainMember& m) {
   PutLe32(time, m.unixTime);
   std::string ext = ChainExtensions({LzhExtension(0x54, time)});
   std::string h;
-  h += "-lh0-";
+  h += m.method;
   PutLe32(h, Size(m.data) + Size(ext));
   PutLe32(h, Size(m.data));
   PutLe16(h, m.time);
@@ -133,7 +125,7 @@ std::string LzhLevel1(const PlainMember& m) {
   h.push_back(static_cast<char>(m.name.size()));
   h += m.name;
   PutLe16(h, Crc16(m.data));
-  h.push_back('U');
+  h.push_back(m.os);
   PutLe16(h, Size(ext));  // size of the first extension
   std::uint8_t sum = 0;
   for (char c : h) sum = static_cast<std::uint8_t>(sum + static_cast<std::uint8_t>(c));
@@ -143,34 +135,85 @@ std::string LzhLevel1(const PlainMember& m) {
   return out + h + ext + m.data;
 }
 
+// The extensions of levels 2 and 3 after the CRC's: the name, the directory.
+std::vector<std::string> LzhNameExtensions(const PlainMember& m) {
+  std::vector<std::string> extensions;
+  if (m.headerCrc) extensions.push_back(LzhExtension(0x00, std::string(2, '\0')));
+  extensions.push_back(LzhExtension(0x01, m.name));
+  if (!m.directory.empty()) extensions.push_back(LzhExtension(0x02, m.directory));
+  return extensions;
+}
+
 // Level 2: the whole header's length first, a Unix time, the name in an
 // extension that follows the header-CRC extension.
 std::string LzhLevel2(const PlainMember& m) {
   std::string h;
   PutLe16(h, 0);  // total length, set below
-  h += "-lh0-";
+  h += m.method;
   PutLe32(h, Size(m.data));
   PutLe32(h, Size(m.data));
   PutLe32(h, m.unixTime);
   h.push_back(0x20);
   h.push_back(2);  // level
   PutLe16(h, Crc16(m.data));
-  h.push_back('U');
-  std::string crcExtension = LzhExtension(0x00, std::string(2, '\0'));
-  std::string nameExtension = LzhExtension(0x01, m.name);
-  PutLe16(h, Size(crcExtension) + 2);
-  std::size_t crcAt = h.size() + 1;
-  h += ChainExtensions({crcExtension, nameExtension});
+  h.push_back(m.os);
+  const std::vector<std::string> extensions = LzhNameExtensions(m);
+  PutLe16(h, Size(extensions.front()) + 2);
+  const std::size_t crcAt = h.size() + 1;
+  h += ChainExtensions(extensions);
   if ((h.size() & 0xFF) == 0) h.push_back(0);  // a low length byte of 0 would read as the end
   h[0] = static_cast<char>(h.size() & 0xFF);
   h[1] = static_cast<char>(h.size() >> 8);
-  std::uint16_t headerCrc = Crc16(h);
-  h[crcAt] = static_cast<char>(headerCrc & 0xFF);
-  h[crcAt + 1] = static_cast<char>(headerCrc >> 8);
+  if (m.headerCrc) {
+    std::uint16_t headerCrc = Crc16(h);
+    h[crcAt] = static_cast<char>(headerCrc & 0xFF);
+    h[crcAt + 1] = static_cast<char>(headerCrc >> 8);
+  }
+  return h + m.data;
+}
+
+// Level 3: the word size 4 in place of a length, every length 4 bytes: the
+// whole header's at 24, then each extension's.
+std::string LzhLevel3(const PlainMember& m) {
+  std::string h;
+  PutLe16(h, 4);  // word size
+  h += m.method;
+  PutLe32(h, Size(m.data));
+  PutLe32(h, Size(m.data));
+  PutLe32(h, m.unixTime);
+  h.push_back(0x20);
+  h.push_back(3);  // level
+  PutLe16(h, Crc16(m.data));
+  h.push_back(m.os);
+  PutLe32(h, 0);  // total length, set below
+  const std::vector<std::string> extensions = LzhNameExtensions(m);
+  PutLe32(h, Size(extensions.front()) + 4);
+  const std::size_t crcAt = h.size() + 1;
+  for (std::size_t i = 0; i < extensions.size(); ++i) {
+    h += extensions[i];
+    PutLe32(h, i + 1 < extensions.size() ? Size(extensions[i + 1]) + 4 : 0);
+  }
+  std::string length;
+  PutLe32(length, Size(h));
+  h.replace(24, 4, length);
+  if (m.headerCrc) {
+    std::uint16_t headerCrc = Crc16(h);
+    h[crcAt] = static_cast<char>(headerCrc & 0xFF);
+    h[crcAt + 1] = static_cast<char>(headerCrc >> 8);
+  }
   return h + m.data;
 }
 
 }  // namespace
+
+void SetLzhChecksum(std::string& bytes, std::size_t at) {
+  const std::size_t size = static_cast<unsigned char>(bytes[at]);
+  std::uint8_t sum = 0;
+  for (std::size_t i = at + 2; i < at + 2 + size && i < bytes.size(); ++i) {
+    sum = static_cast<std::uint8_t>(sum + static_cast<std::uint8_t>(bytes[i]));
+  }
+  bytes[at + 1] = static_cast<char>(sum);
+}
 
 std::string LzhArchive(const std::vector<PlainMember>& members, int level) {
   std::string out;
@@ -178,6 +221,7 @@ std::string LzhArchive(const std::vector<PlainMember>& members, int level) {
     if (level == 0) out += LzhLevel0(m);
     if (level == 1) out += LzhLevel1(m);
     if (level == 2) out += LzhLevel2(m);
+    if (level == 3) out += LzhLevel3(m);
   }
   out.push_back(0);
   return out;
@@ -244,6 +288,58 @@ std::string ArjMainHeaderOnly() {
   out += basic;
   PutLe32(out, Crc32(basic));
   PutLe16(out, 0);  // no extended header
+  return out + std::string("\x60\xea\x00\x00", 4);
+}
+
+namespace {
+
+// One ARJ header: the basic header from its first header size to the
+// comment's NUL, its CRC-32 and no extended header.
+std::string ArjHeader(std::string_view basic) {
+  std::string out = "\x60\xea";
+  PutLe16(out, Size(std::string(basic)));
+  out += basic;
+  PutLe32(out, Crc32(basic));
+  PutLe16(out, 0);
+  return out;
+}
+
+// The fixed part of 30 bytes from the first header size on.
+std::string ArjFixedPart(int host, int fileType, std::uint32_t time, std::uint32_t packed,
+                         std::uint32_t size, std::uint32_t crc) {
+  std::string basic;
+  basic.push_back(30);  // first header size
+  basic.push_back(11);  // archiver version
+  basic.push_back(1);   // version needed
+  basic.push_back(static_cast<char>(host));
+  basic.push_back(0);  // flags
+  basic.push_back(0);  // stored
+  basic.push_back(static_cast<char>(fileType));
+  basic.push_back(0);
+  PutLe32(basic, time);
+  PutLe32(basic, packed);
+  PutLe32(basic, size);
+  PutLe32(basic, crc);
+  PutLe16(basic, 0);       // where the name's last part starts
+  PutLe16(basic, 0x20);    // attributes
+  PutLe16(basic, 0);       // chapters
+  return basic;
+}
+
+}  // namespace
+
+std::string ArjArchive(const std::vector<PlainMember>& members, int host) {
+  const auto timeOf = [host](const PlainMember& m) {
+    return host == 2 ? m.unixTime : (static_cast<std::uint32_t>(m.date) << 16) | m.time;
+  };
+  std::string out = ArjHeader(ArjFixedPart(host, 2, members.empty() ? 0 : timeOf(members.front()), 0, 0, 0) +
+                              std::string("T.ARJ\0\0", 7));
+  for (const PlainMember& m : members) {
+    std::string basic = ArjFixedPart(host, 0, timeOf(m), Size(m.data), Size(m.data), Crc32(m.data));
+    basic += m.name;
+    basic += std::string("\0\0", 2);  // the name's NUL and an empty comment
+    out += ArjHeader(basic) + m.data;
+  }
   return out + std::string("\x60\xea\x00\x00", 4);
 }
 

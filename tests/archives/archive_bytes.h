@@ -25,6 +25,13 @@ struct PlainMember {
   std::uint16_t time = 0;
   std::uint32_t unixTime = 0;  // for the headers that carry one
   bool deleted = false;        // ZOO only
+  // LZH: the OS id of levels 1 to 3 ('U' Unix, 'M' MS-DOS), and for levels
+  // 2 and 3 a directory extension (its parts joined by 0xFF) when not empty;
+  // `method` in place of "-lh0-" (the data are stored whatever it says).
+  char os = 'U';
+  std::string directory = std::string();
+  std::string method = "-lh0-";
+  bool headerCrc = true;  // levels 2 and 3: with the common extension's CRC
 };
 
 // ARC, stored (method 2), ended by 26, 0. Checked with nomarch -l.
@@ -34,8 +41,19 @@ std::string ArcArchive(const std::vector<PlainMember>& members);
 std::string ArcMethod1Member(const PlainMember& member);
 
 // LZH with stored members ("-lh0-") at header level 0, 1 or 2, ended by a 0
-// byte. Checked with lhasa -v.
+// byte. Checked with lhasa -v. Level 3 (4-byte lengths, the word size 4 in
+// bytes 0-1), the OS ids, directories and other methods: checked with
+// bsdtar -tv, which tests the sums and header CRCs.
 std::string LzhArchive(const std::vector<PlainMember>& members, int level);
+
+// ARJ with stored members written by `host` (0 MS-DOS, 2 Unix: the time a
+// Unix time), a main header first and the end header last. Checked with
+// arj l and 7zz l.
+std::string ArjArchive(const std::vector<PlainMember>& members, int host);
+
+// Sets the check byte of the level 0 or 1 LZH header at `at` of `bytes` to
+// the sum its header size covers (after a test changed one of its fields).
+void SetLzhChecksum(std::string& bytes, std::size_t at = 0);
 
 // ZOO with stored members, deleted ones included, ended by an empty entry
 // whose next-entry offset is 0. Checked with lsar -l and -t (lsar lists a

@@ -39,6 +39,11 @@ class WindowBytes {
     bytes_.replace(at, text.size(), text);
     return *this;
   }
+  // The sum of an LZH level 0 or 1 header, over the bytes its size covers.
+  WindowBytes& LzhSum() {
+    test::SetLzhChecksum(bytes_);
+    return *this;
+  }
   HeaderWindow Window() const { return HeaderWindow::From(bytes_); }
 
  private:
@@ -174,7 +179,7 @@ TEST(HeaderRules, FirstHeaderAndEndOfDirectoryChecks) {
       {"ARC member", ArchiveType::ArcPak, Arc(2, 0), true, true},
       {"ARC end marker 26, 0", ArchiveType::ArcPak, Arc(0, 0), false, false},
       {"ARC without its marker", ArchiveType::ArcPak, Arc(2, 0).Byte(0, 25), false, false},
-      {"LZH member", ArchiveType::Lzh, Lzh(30, 0), true, true},
+      {"LZH member", ArchiveType::Lzh, Lzh(30, 0).LzhSum(), true, true},
       {"LZH byte 0 is not tested first", ArchiveType::Lzh, Lzh(0, 0), true, false},
       {"LZH level 2 whose length has a low byte of 0", ArchiveType::Lzh,
        Lzh(0, 0).Word(0, 0x100).Byte(20, 2), true, true},

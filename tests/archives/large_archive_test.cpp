@@ -149,12 +149,14 @@ std::vector<Piece> SparseZip(const std::vector<SparseMember>& members) {
 // An archive of a byte builder whose first member, made empty, is given
 // `size` bytes of hole: its header's packed size and size fields are set.
 std::vector<Piece> WithHugeFirstMember(const std::string& bytes, std::size_t headerLength,
-                                       std::size_t packedAt, std::size_t sizeAt, std::uint64_t size) {
+                                       std::size_t packedAt, std::size_t sizeAt, std::uint64_t size,
+                                       bool lzh = false) {
   std::string header = bytes.substr(0, headerLength);
   std::string value;
   PutLe32(value, static_cast<std::uint32_t>(size));
   header.replace(packedAt, 4, value);
   header.replace(sizeAt, 4, value);
+  if (lzh) test::SetLzhChecksum(header);
   return {{0, header}, {headerLength + size, bytes.substr(headerLength)}};
 }
 
@@ -213,7 +215,7 @@ TEST_F(LargeArchiveTest, MembersFarInAndOfMoreThan2GiBList) {
       {"LZH member of 3 GiB", "HUGE.LZH",
        WithHugeFirstMember(LzhArchive(HugeAndDescription(), 0),
                            static_cast<unsigned char>(LzhArchive(HugeAndDescription(), 0)[0]) + 2u, 7,
-                           11, 3 * kGiB),
+                           11, 3 * kGiB, true),
        {{"HUGE.BIN", 3 * kGiB}, {"FILE_ID.DIZ", kDescription.size()}},
        "HUGE.BIN      %225472 05/17/24"},
   };

@@ -215,6 +215,7 @@ TEST_F(ArchiveReaderTest, WalksThatWouldGoRoundInCircles) {
   test::PutLe32(lzhBack, static_cast<std::uint32_t>(-100));
   std::string lzhLoop = lzh;
   lzhLoop.replace(7, 4, lzhBack);
+  test::SetLzhChecksum(lzhLoop);
 
   struct Case {
     const char* file;
