@@ -70,14 +70,21 @@ bool HasHighBytes(std::string_view name) {
 
 // The member's name as ShortenName gives it, in `scratch` only where it
 // differs from the stored name (a name of 12 bytes or fewer stays as it is).
-// A name whose encoding says what its bytes are goes to UTF-8 first.
-std::string_view ShownName(const MemberName& member, std::string& scratch) {
+// A name whose encoding says what its bytes are goes to UTF-8 first; outside
+// a UTF-8 locale each character of a code page 437 name, one a byte, is "?".
+std::string_view ShownName(const MemberName& member, NameCharset charset, std::string& scratch) {
   if (member.stored.empty()) {
     scratch = ShortenName(NameField(member.text));
     return scratch;
   }
   if (member.encoding != NameEncoding::Utf8WhenValid && HasHighBytes(member.stored)) {
-    scratch = ShortenName(NameInUtf8(member.stored, member.encoding));
+    if (charset == NameCharset::Ascii && member.encoding == NameEncoding::Cp437) {
+      scratch = ShortenCp437Name(member.stored);
+      for (char& c : scratch)
+        if (static_cast<unsigned char>(c) >= 0x80) c = '?';
+    } else {
+      scratch = ShortenName(NameInUtf8(member.stored, member.encoding));
+    }
     return scratch;
   }
   if (member.stored.size() <= kShortNameWidth) return member.stored;
@@ -131,7 +138,7 @@ struct ListLines {
   // spaces. The line is built whole and goes in at once.
   void AppendCurrentMember() {
     char line[kNameWidth + 2 + kEntrySizeWidth + 1 + kListDateWidth + 1];
-    const std::string_view shown = ShownName(reader.Name(), name);
+    const std::string_view shown = ShownName(reader.Name(), charset, name);
     char* at = PutPlainNameField(shown, line);
     if (at == nullptr) {
       AppendNameField(text, shown, charset);

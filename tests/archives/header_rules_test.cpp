@@ -288,6 +288,84 @@ TEST(HeaderRules, LzhLevel2NameFromItsExtension) {
   EXPECT_EQ(MemberNameOf(ArchiveType::Lzh, tooSmall.Window()).length, 0);
 }
 
+// Whole LZH headers as the builder writes them, each level's check held
+// against the header as written and with one byte changed.
+TEST(HeaderRules, LzhHeaderChecksByLevel) {
+  const test::PlainMember member{"README.TXT", "hello", test::DosDate(1993, 7, 4), 0, 741781800u};
+  test::PlainMember noCrc = member;
+  noCrc.headerCrc = false;
+  const auto flipped = [](std::string bytes, std::size_t at) {
+    bytes[at] = static_cast<char>(bytes[at] ^ 0x20);
+    return bytes;
+  };
+  const std::string level3 = test::LzhArchive({member}, 3);
+  const struct {
+    const char* what;
+    std::string bytes;
+    bool passes;
+  } cases[] = {
+      {"level 0", test::LzhArchive({member}, 0), true},
+      {"level 0, a name byte changed", flipped(test::LzhArchive({member}, 0), 22), false},
+      {"level 1", test::LzhArchive({member}, 1), true},
+      {"level 1, the sum changed", flipped(test::LzhArchive({member}, 1), 1), false},
+      {"level 2", test::LzhArchive({member}, 2), true},
+      {"level 2, the time changed", flipped(test::LzhArchive({member}, 2), 16), false},
+      {"level 2 without a header CRC", test::LzhArchive({noCrc}, 2), true},
+      {"level 2 without a header CRC, the time changed", flipped(test::LzhArchive({noCrc}, 2), 16), true},
+      {"level 3", level3, true},
+      {"level 3, the OS id changed", flipped(level3, 23), false},
+      {"level 3 without a header CRC", test::LzhArchive({noCrc}, 3), true},
+      {"level 3 of another word size", flipped(level3, 0), false},
+      {"level 3 cut inside its header", level3.substr(0, 40), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const HeaderWindow window = HeaderWindow::From(c.bytes);
+    EXPECT_EQ(PassesFirstHeaderCheck(ArchiveType::Lzh, window), c.passes);
+    EXPECT_EQ(PassesEndOfDirectoryCheck(ArchiveType::Lzh, window), c.passes);
+    EXPECT_FALSE(IsEndOfDirectory(ArchiveType::Lzh, window)) << "damaged, not the end";
+  }
+  // Level 3's lengths are 4 bytes: the whole header's at 24.
+  const HeaderWindow window = HeaderWindow::From(level3);
+  EXPECT_EQ(HeaderLength(ArchiveType::Lzh, window), window.UnsignedLong(24));
+  EXPECT_EQ(NextHeaderOffset(ArchiveType::Lzh, window, 100), 100 + window.UnsignedLong(24) + 5);
+  EXPECT_EQ(MemberNameOf(ArchiveType::Lzh, window).stored, "README.TXT");
+}
+
+TEST(HeaderRules, NameEncodingByHost) {
+  test::PlainMember member{"A.TXT", "x", test::DosDate(1993, 7, 4), 0, 741781800u};
+  test::PlainMember dos = member;
+  dos.os = 'M';
+  test::PlainMember stub = member;
+  stub.method = "-pms-";
+  const struct {
+    const char* what;
+    ArchiveType type;
+    std::string bytes;
+    NameEncoding encoding;
+  } cases[] = {
+      {"LZH level 0", ArchiveType::Lzh, test::LzhArchive({member}, 0), NameEncoding::Cp437},
+      {"LZH level 1, Unix", ArchiveType::Lzh, test::LzhArchive({member}, 1), NameEncoding::Utf8},
+      {"LZH level 1, MS-DOS", ArchiveType::Lzh, test::LzhArchive({dos}, 1), NameEncoding::Cp437},
+      {"LZH level 2, MS-DOS", ArchiveType::Lzh, test::LzhArchive({dos}, 2), NameEncoding::Cp437},
+      {"LZH level 3, Unix", ArchiveType::Lzh, test::LzhArchive({member}, 3), NameEncoding::Utf8},
+      {"ZIP keeps today's rule", ArchiveType::Zip, test::ZipArchive({member}), NameEncoding::Utf8WhenValid},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(MemberNameOf(c.type, HeaderWindow::From(c.bytes)).encoding, c.encoding) << c.what;
+  }
+  // ARJ: the host byte of a member header (the main header comes first).
+  for (const auto& [host, encoding] :
+       {std::pair{0, NameEncoding::Cp437}, std::pair{2, NameEncoding::Utf8}, std::pair{11, NameEncoding::Utf8}}) {
+    const std::string arj = test::ArjArchive({member}, host);
+    const std::size_t second = 4 + (static_cast<unsigned char>(arj[2]) | (static_cast<unsigned char>(arj[3]) << 8)) + 6;
+    EXPECT_EQ(MemberNameOf(ArchiveType::Arj, HeaderWindow::From(arj.substr(second))).encoding, encoding)
+        << "host " << host;
+  }
+  EXPECT_EQ(MemberNameOf(ArchiveType::Lzh, HeaderWindow::From(test::LzhArchive({stub}, 0))).length, 0)
+      << "a stub is no member";
+}
+
 TEST(HeaderRules, DatesFromDateWordsAndUnixTimes) {
   std::uint16_t july4 = test::DosDate(1993, 7, 4);
   struct Case {
