@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -104,6 +106,25 @@ TEST_F(NamesByHostTest, ALongDosNameIsShortenedInItsOwnCharacters) {
   EXPECT_EQ(listing.entries[0].StoredName, name);
   EXPECT_EQ(ListText("T.ARJ", NameCharset::Utf8).substr(0, 18),
             "\xC3\x9F\xC3\xA4\xC3\xBC\xC3\x9F\xC3\xA4\xC3\xBC~G.TXT");
+}
+
+// The real arj on Linux writes host 2 (Unix) and the names' own bytes: a
+// UTF-8 name shows as today, one that is not UTF-8 as code page 437.
+TEST_F(NamesByHostTest, ArjOnLinuxWritesUnixNames) {
+  if (std::system("command -v arj >/dev/null 2>&1") != 0) GTEST_SKIP() << "arj makes this test's archive";
+  TempDir::WriteFile(kUtf8Name, "x");
+  TempDir::WriteFile(kLatinName, "y");
+  ASSERT_EQ(std::system("arj a -y T.ARJ 'caf*' >/dev/null 2>&1 </dev/null"), 0);
+  const std::string bytes = TempDir::ReadFile("T.ARJ");
+  ASSERT_GT(bytes.size(), 8u);
+  EXPECT_EQ(bytes[7], 2) << "the main header's host";
+  std::map<std::string, ArchiveEntry> byName;
+  for (const ArchiveEntry& entry : ListArchiveEntries("T.ARJ").entries) byName[entry.StoredName] = entry;
+  ASSERT_EQ(byName.size(), 2u);
+  EXPECT_EQ(byName[kUtf8Name].Encoding, NameEncoding::Utf8);
+  EXPECT_EQ(byName[kUtf8Name].FileName, "caf\x82.txt    ");
+  EXPECT_EQ(byName[kLatinName].Encoding, NameEncoding::Cp437);
+  EXPECT_EQ(byName[kLatinName].FileName, "caf\x82.txt    ");
 }
 
 }  // namespace
