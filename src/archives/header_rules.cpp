@@ -172,7 +172,9 @@ bool LzhHeaderCrcOk(const HeaderWindow& w) {
   });
   if (common < 0) return true;
   const std::int64_t length = LzhHeaderLength(w);
-  if (tooShort || length > w.size) return false;  // no room for the CRC, or a header cut short
+  const std::int64_t crcEnd = common + kLzhHeaderCrc.at + kLzhHeaderCrc.width;
+  // No room for the CRC, a CRC past the header's end, or a header cut short.
+  if (tooShort || crcEnd > length || length > w.size) return false;
   const std::string_view header(reinterpret_cast<const char*>(w.bytes.data()), static_cast<std::size_t>(length));
   const auto crcAt = static_cast<std::size_t>(common + kLzhHeaderCrc.at);
   std::uint16_t crc = Crc16(header.substr(0, crcAt));
