@@ -7,10 +7,12 @@
 #include <cstdlib>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "archives/archive_bytes.h"
 #include "archives/archive_entries.h"
+#include "archives/archive_reader.h"
 #include "archives/list_command.h"
 #include "support/temp_dir.h"
 
@@ -19,6 +21,11 @@ namespace {
 
 using test::PlainMember;
 using test::TempDir;
+
+ArchiveListing Listed(std::string_view archive) {
+  ArchiveReader reader;
+  return ListArchiveEntries(reader, archive);
+}
 
 // E1 84 81 is U+1101 in UTF-8; in code page 437 it is sharp s, a umlaut and
 // u umlaut, as a DOS archiver wrote them.
@@ -82,7 +89,7 @@ TEST_F(NamesByHostTest, EachHostsNamesShowAsItWroteThem) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     TempDir::WriteFile(c.file, c.bytes);
-    const ArchiveListing listing = ListArchiveEntries(c.file);
+    const ArchiveListing listing = Listed(c.file);
     ASSERT_EQ(listing.entries.size(), 1u);
     EXPECT_EQ(listing.entries[0].Encoding, c.encoding);
     EXPECT_EQ(listing.entries[0].FileName, c.field);
@@ -100,7 +107,7 @@ TEST_F(NamesByHostTest, ALongDosNameIsShortenedInItsOwnCharacters) {
   // 14 code page 437 characters: the first 6, "~" and the last 5.
   const std::string name = "\xE1\x84\x81\xE1\x84\x81-LONG.TXT";
   TempDir::WriteFile("T.ARJ", test::ArjArchive({Named(name)}, 0));
-  const ArchiveListing listing = ListArchiveEntries("T.ARJ");
+  const ArchiveListing listing = Listed("T.ARJ");
   ASSERT_EQ(listing.entries.size(), 1u);
   EXPECT_EQ(listing.entries[0].FileName, "\xE1\x84\x81\xE1\x84\x81~G.TXT");
   EXPECT_EQ(listing.entries[0].StoredName, name);
@@ -119,7 +126,7 @@ TEST_F(NamesByHostTest, ArjOnLinuxWritesUnixNames) {
   ASSERT_GT(bytes.size(), 8u);
   EXPECT_EQ(bytes[7], 2) << "the main header's host";
   std::map<std::string, ArchiveEntry> byName;
-  for (const ArchiveEntry& entry : ListArchiveEntries("T.ARJ").entries) byName[entry.StoredName] = entry;
+  for (const ArchiveEntry& entry : Listed("T.ARJ").entries) byName[entry.StoredName] = entry;
   ASSERT_EQ(byName.size(), 2u);
   EXPECT_EQ(byName[kUtf8Name].Encoding, NameEncoding::Utf8);
   EXPECT_EQ(byName[kUtf8Name].FileName, "caf\x82.txt    ");
