@@ -183,13 +183,14 @@ bool LzhHeaderCrcOk(const HeaderWindow& w) {
   return crc == w.Word(kLzhHeaderCrc, common);
 }
 
-// The check the header's level carries.
+// The check the header's level carries. A header the window holds only part
+// of (the file ends inside it) is not checked here: the walk tells a cut
+// header by its length.
 bool LzhCheckOk(const HeaderWindow& w) {
-  if (IsLzhLevel3(w)) {
-    return w.Word(kLzhWordSize) == kLzhLevel3WordSize && LzhHeaderLength(w) >= kLzhLevel3BaseLength &&
-           LzhHeaderCrcOk(w);
-  }
-  return IsLzhLevel2(w) ? LzhHeaderCrcOk(w) : LzhSumOk(w);
+  if (IsLzhLevel3(w) && (w.Word(kLzhWordSize) != kLzhLevel3WordSize || LzhHeaderLength(w) < kLzhLevel3BaseLength))
+    return false;
+  if (w.size < LzhHeaderLength(w)) return true;
+  return LzhHasExtendedHeader(w) ? LzhHeaderCrcOk(w) : LzhSumOk(w);
 }
 
 // Levels 2 and 3: the name from its extension, after the directory's when

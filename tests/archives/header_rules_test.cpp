@@ -316,7 +316,8 @@ TEST(HeaderRules, LzhHeaderChecksByLevel) {
       {"level 3, the OS id changed", flipped(level3, 23), false},
       {"level 3 without a header CRC", test::LzhArchive({noCrc}, 3), true},
       {"level 3 of another word size", flipped(level3, 0), false},
-      {"level 3 cut inside its header", level3.substr(0, 40), false},
+      {"level 3 cut inside its header: left to the walk, which tells a cut header", level3.substr(0, 40),
+       true},
       {"level 2 whose header ends inside its CRC", test::LzhArchive({member}, 2).replace(0, 2, "\x1B\x00"),
        false},
   };

@@ -122,6 +122,38 @@ TEST_F(LzhHeadersTest, AHeaderThatFailsItsCheckEndsTheWalkAsDamaged) {
   }
 }
 
+// The typed end of the walk tells a failed check from a header cut by the
+// end of the file.
+TEST_F(LzhHeadersTest, TheWalkSaysWhetherAHeaderFailedItsCheckOrWasCut) {
+  for (const int level : {0, 1, 2, 3}) {
+    SCOPED_TRACE(level);
+    const std::size_t second = test::LzhArchive({kReadme}, level).size() - 1;
+    const std::string whole = test::LzhArchive({kReadme, kDiz}, level);
+    std::string changed = whole;
+    changed[second + 12] = static_cast<char>(changed[second + 12] ^ 0x01);  // the original size
+    const struct {
+      const char* what;
+      std::string bytes;
+      WalkReason reason;
+    } cases[] = {
+        {"a changed byte", changed, WalkReason::BadCheck},
+        {"cut inside the header", whole.substr(0, second + 30), WalkReason::CutHeader},
+    };
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.what);
+      TempDir::WriteFile("BAD.LZH", c.bytes);
+      ArchiveReader reader;
+      int status = reader.FindFirst("BAD.LZH", "*.*");
+      ASSERT_EQ(status, kStatusFound);
+      reader.FindNext(status);
+      EXPECT_NE(status, kStatusFound);
+      EXPECT_EQ(reader.Outcome().end, WalkEnd::Damaged);
+      EXPECT_EQ(reader.Outcome().reason, c.reason);
+      EXPECT_EQ(reader.Outcome().offset, static_cast<std::int64_t>(second));
+    }
+  }
+}
+
 TEST_F(LzhHeadersTest, AFirstHeaderThatFailsItsCheckIsNoArchive) {
   std::string bytes = test::LzhArchive({kReadme, kDiz}, 0);
   bytes[22] = 'r';  // README.TXT as rEADME.TXT, the sum as it was
