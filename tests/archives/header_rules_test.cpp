@@ -492,15 +492,23 @@ TEST(HeaderRules, HostileWindowsStayInsideTheirBytes) {
       std::string bytes = pattern.substr(start, size);
       for (std::string fill : {std::string(1, '\xFF'), std::string(1, '\0'), std::string()}) {
         if (!fill.empty()) bytes = std::string(size, fill[0]);
-        HeaderWindow window = HeaderWindow::From(bytes);
-        if (bytes.size() > 20) window.bytes[20] = 2;  // also as LZH level 2
-        for (ArchiveType type : types) {
-          MemberName name = MemberNameOf(type, window);
-          EXPECT_LE(name.text.size(), 12u);
-          EXPECT_LE(name.stored.size(), 128u);
-          (void)MemberSizesOf(type, window);
-          (void)MemberDateOf(type, window);
-          (void)NextHeaderOffset(type, window, 1000);
+        for (const int level : {2, 3}) {
+          HeaderWindow window = HeaderWindow::From(bytes);
+          if (bytes.size() > 20) window.bytes[20] = static_cast<std::uint8_t>(level);  // also as LZH level 2 or 3
+          if (level == 3 && bytes.size() > 1) {  // its word size
+            window.bytes[0] = 4;
+            window.bytes[1] = 0;
+          }
+          for (ArchiveType type : types) {
+            MemberName name = MemberNameOf(type, window);
+            EXPECT_LE(name.text.size(), 12u);
+            EXPECT_LE(name.stored.size(), 128u);
+            (void)MemberSizesOf(type, window);
+            (void)MemberDateOf(type, window);
+            (void)NextHeaderOffset(type, window, 1000);
+            (void)PassesFirstHeaderCheck(type, window);
+            (void)PassesEndOfDirectoryCheck(type, window);
+          }
         }
       }
     }
