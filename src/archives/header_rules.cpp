@@ -175,7 +175,8 @@ bool LzhHeaderCrcOk(const HeaderWindow& w) {
   const std::int64_t crcEnd = common + kLzhHeaderCrc.at + kLzhHeaderCrc.width;
   // No room for the CRC, a CRC past the header's end, or a header cut short.
   if (tooShort || crcEnd > length || length > w.size) return false;
-  const std::string_view header(reinterpret_cast<const char*>(w.bytes.data()), static_cast<std::size_t>(length));
+  const std::string_view header(reinterpret_cast<const char*>(w.bytes.data()),
+                                static_cast<std::size_t>(length));
   const auto crcAt = static_cast<std::size_t>(common + kLzhHeaderCrc.at);
   std::uint16_t crc = Crc16(header.substr(0, crcAt));
   crc = Crc16(std::string_view("\0\0", 2), crc);
@@ -187,7 +188,8 @@ bool LzhHeaderCrcOk(const HeaderWindow& w) {
 // of (the file ends inside it) is not checked here: the walk tells a cut
 // header by its length.
 bool LzhCheckOk(const HeaderWindow& w) {
-  if (IsLzhLevel3(w) && (w.Word(kLzhWordSize) != kLzhLevel3WordSize || LzhHeaderLength(w) < kLzhLevel3BaseLength))
+  if (IsLzhLevel3(w) &&
+      (w.Word(kLzhWordSize) != kLzhLevel3WordSize || LzhHeaderLength(w) < kLzhLevel3BaseLength))
     return false;
   if (w.size < LzhHeaderLength(w)) return true;
   return LzhHasExtendedHeader(w) ? LzhHeaderCrcOk(w) : LzhSumOk(w);
@@ -454,9 +456,13 @@ NameSpan NameSpanOf(ArchiveType type, const HeaderWindow& window) {
 }
 
 // `count` bytes from `start` as far as the window holds them, appended.
-void AppendWindowText(const HeaderWindow& window, std::int64_t start, std::int64_t count, std::string& text) {
-  const std::int64_t inside = std::clamp<std::int64_t>(window.size - start, 0, std::max<std::int64_t>(count, 0));
-  if (inside > 0) text.append(reinterpret_cast<const char*>(window.bytes.data() + start), static_cast<std::size_t>(inside));
+void AppendWindowText(const HeaderWindow& window, std::int64_t start, std::int64_t count,
+                      std::string& text) {
+  const std::int64_t inside =
+      std::clamp<std::int64_t>(window.size - start, 0, std::max<std::int64_t>(count, 0));
+  if (inside > 0) {
+    text.append(reinterpret_cast<const char*>(window.bytes.data() + start), static_cast<std::size_t>(inside));
+  }
 }
 
 // An LZH name after its directory: the directory's separators as '/', one
