@@ -1,6 +1,7 @@
 #include "archives/header_rules.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <initializer_list>
 #include <string_view>
@@ -8,6 +9,7 @@
 #include "archives/header_fields.h"
 #include "platform/calendar.h"
 #include "platform/cp437.h"
+#include "services/ascii_text.h"
 #include "services/crc16.h"
 
 namespace blurby {
@@ -56,12 +58,9 @@ std::int64_t Plus(std::int64_t current, std::int64_t header, std::uint64_t data)
 }
 
 bool IsUtf8(std::string_view text) {
-  for (const char c : text)
-    if (static_cast<unsigned char>(c) >= 0x80) {
-      for (std::size_t pos = 0; pos < text.size();)
-        if (!platform::DecodeUtf8(text, pos)) return false;
-      return true;
-    }
+  if (IsAsciiText(text)) return true;  // nearly every name
+  for (std::size_t pos = 0; pos < text.size();)
+    if (!platform::DecodeUtf8(text, pos)) return false;
   return true;
 }
 
@@ -128,12 +127,12 @@ std::int64_t LzhHeaderLength(const HeaderWindow& w) {
 // least the extension's overhead and stops at the header's or the window's
 // end, whichever comes first.
 template <typename Visit>
-void ForEachLzhExtension(const HeaderWindow& w, Visit visit) {
+void ForEachLzhExtension(const HeaderWindow& w, std::int64_t length, Visit visit) {
   const bool wide = IsLzhLevel3(w);
   const HeaderField& first = wide ? kLzhLevel3FirstExtensionSize : kLzhFirstExtensionSize;
   const int sizeWidth = first.width;
   const int overhead = wide ? kLzhLevel3ExtensionOverhead : kLzhExtensionOverhead;
-  const std::int64_t end = std::min<std::int64_t>(w.size, LzhHeaderLength(w));
+  const std::int64_t end = std::min<std::int64_t>(w.size, length);
   std::int64_t size = wide ? std::int64_t{w.UnsignedLong(first)} : std::int64_t{w.Word(first)};
   std::int64_t at = first.at + sizeWidth;
   while (size >= overhead && at < end) {
@@ -149,38 +148,48 @@ int LzhExtensionOverhead(const HeaderWindow& w) {
   return IsLzhLevel3(w) ? kLzhLevel3ExtensionOverhead : kLzhExtensionOverhead;
 }
 
-// Levels 0 and 1: the sum of the base header's bytes after the check.
-bool LzhSumOk(const HeaderWindow& w) {
-  const std::int64_t from = kLzhCheck.at + kLzhCheck.width;
-  const std::int64_t to = from + w.Byte(kLzhHeaderSize);
-  std::uint8_t sum = 0;
-  for (std::int64_t at = from; at < to; ++at) sum = static_cast<std::uint8_t>(sum + w.Byte(at));
-  return sum == w.Byte(kLzhCheck);
+// Levels 0 and 1: the sum of the base header's bytes after the check, all of
+// which the window holds (`length` is the header's).
+bool LzhSumOk(const HeaderWindow& w, std::int64_t length) {
+  const std::uint8_t* const bytes = w.bytes.data();
+  unsigned sum = 0;
+  for (std::int64_t at = kLzhCheck.at + kLzhCheck.width; at < length; ++at) sum += bytes[at];
+  return static_cast<std::uint8_t>(sum) == w.Byte(kLzhCheck);
 }
 
 // Levels 2 and 3: the common extension's CRC-16 over the whole header, its
 // own two bytes read as 0. A header without one has nothing to check.
-bool LzhHeaderCrcOk(const HeaderWindow& w) {
+constexpr std::size_t kShortHeader = 256;
+bool LzhHeaderCrcOk(const HeaderWindow& w, std::int64_t length) {
   std::int64_t common = -1;
   bool tooShort = false;
   const int overhead = LzhExtensionOverhead(w);
-  ForEachLzhExtension(w, [&](std::int64_t at, std::int64_t size) {
+  ForEachLzhExtension(w, length, [&](std::int64_t at, std::int64_t size) {
     if (w.Byte(kLzhExtensionType, at) != kLzhCommonExtension) return true;
     tooShort = size < overhead + kLzhHeaderCrc.width;
     common = at;
     return false;
   });
   if (common < 0) return true;
-  const std::int64_t length = LzhHeaderLength(w);
   const std::int64_t crcEnd = common + kLzhHeaderCrc.at + kLzhHeaderCrc.width;
   // No room for the CRC, a CRC past the header's end, or a header cut short.
   if (tooShort || crcEnd > length || length > w.size) return false;
   const std::string_view header(reinterpret_cast<const char*>(w.bytes.data()),
                                 static_cast<std::size_t>(length));
   const auto crcAt = static_cast<std::size_t>(common + kLzhHeaderCrc.at);
-  std::uint16_t crc = Crc16(header.substr(0, crcAt));
-  crc = Crc16(std::string_view("\0\0", 2), crc);
-  crc = Crc16(header.substr(crcAt + static_cast<std::size_t>(kLzhHeaderCrc.width)), crc);
+  const auto crcWidth = static_cast<std::size_t>(kLzhHeaderCrc.width);
+  std::uint16_t crc = 0;
+  if (header.size() <= kShortHeader) {
+    // Most headers: one pass over a copy with the CRC's bytes as 0.
+    std::array<char, kShortHeader> copy;
+    std::memcpy(copy.data(), header.data(), header.size());
+    std::memset(copy.data() + crcAt, 0, crcWidth);
+    crc = Crc16(std::string_view(copy.data(), header.size()));
+  } else {
+    crc = Crc16(header.substr(0, crcAt));
+    crc = Crc16(std::string_view("\0\0", crcWidth), crc);
+    crc = Crc16(header.substr(crcAt + crcWidth), crc);
+  }
   return crc == w.Word(kLzhHeaderCrc, common);
 }
 
@@ -188,11 +197,11 @@ bool LzhHeaderCrcOk(const HeaderWindow& w) {
 // of (the file ends inside it) is not checked here: the walk tells a cut
 // header by its length.
 bool LzhCheckOk(const HeaderWindow& w) {
-  if (IsLzhLevel3(w) &&
-      (w.Word(kLzhWordSize) != kLzhLevel3WordSize || LzhHeaderLength(w) < kLzhLevel3BaseLength))
+  const std::int64_t length = LzhHeaderLength(w);
+  if (IsLzhLevel3(w) && (w.Word(kLzhWordSize) != kLzhLevel3WordSize || length < kLzhLevel3BaseLength))
     return false;
-  if (w.size < LzhHeaderLength(w)) return true;
-  return LzhHasExtendedHeader(w) ? LzhHeaderCrcOk(w) : LzhSumOk(w);
+  if (w.size < length) return true;
+  return LzhHasExtendedHeader(w) ? LzhHeaderCrcOk(w, length) : LzhSumOk(w, length);
 }
 
 // Levels 2 and 3: the name from its extension, after the directory's when
@@ -201,7 +210,7 @@ NameSpan LzhExtendedName(const HeaderWindow& w) {
   NameSpan name;
   NameSpan directory;
   const int overhead = LzhExtensionOverhead(w);
-  ForEachLzhExtension(w, [&](std::int64_t at, std::int64_t size) {
+  ForEachLzhExtension(w, LzhHeaderLength(w), [&](std::int64_t at, std::int64_t size) {
     const std::uint8_t type = w.Byte(kLzhExtensionType, at);
     const int length = static_cast<int>(std::min<std::int64_t>(size - overhead, kMaxHeaderWindow));
     if (type == kLzhFileNameExtension && name.length == 0) name = NameAt(at + 1, length);

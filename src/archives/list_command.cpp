@@ -11,6 +11,7 @@
 #include "archives/format_date.h"
 #include "archives/name_text.h"
 #include "platform/cp437.h"
+#include "services/ascii_text.h"
 #include "services/name_field.h"
 #include "platform/text_locale.h"
 
@@ -62,12 +63,6 @@ void AppendCleanText(std::string& text, std::string_view line, NameCharset chars
   }
 }
 
-bool HasHighBytes(std::string_view name) {
-  for (const char c : name)
-    if (static_cast<unsigned char>(c) >= 0x80) return true;
-  return false;
-}
-
 // The member's name as ShortenName gives it, in `scratch` only where it
 // differs from the stored name (a name of 12 bytes or fewer stays as it is).
 // A name whose encoding says what its bytes are goes to UTF-8 first; outside
@@ -77,7 +72,7 @@ std::string_view ShownName(const MemberName& member, NameCharset charset, std::s
     scratch = ShortenName(NameField(member.text));
     return scratch;
   }
-  if (member.encoding != NameEncoding::Utf8WhenValid && HasHighBytes(member.stored)) {
+  if (member.encoding != NameEncoding::Utf8WhenValid && !IsAsciiText(member.stored)) {
     if (charset == NameCharset::Ascii && member.encoding == NameEncoding::Cp437) {
       scratch = ShortenCp437Name(member.stored);
       for (char& c : scratch)
@@ -138,11 +133,17 @@ struct ListLines {
   // spaces. The line is built whole and goes in at once.
   void AppendCurrentMember() {
     char line[kNameWidth + 2 + kEntrySizeWidth + 1 + kListDateWidth + 1];
-    const std::string_view shown = ShownName(reader.Name(), charset, name);
-    char* at = PutPlainNameField(shown, line);
+    // A stored name of printable ASCII that fits goes out as it is, whatever
+    // its encoding; ShownName is asked only for the others.
+    const MemberName& member = reader.Name();
+    char* at = member.stored.empty() ? nullptr : PutPlainNameField(member.stored, line);
     if (at == nullptr) {
-      AppendNameField(text, shown, charset);
-      at = line;
+      const std::string_view shown = ShownName(member, charset, name);
+      at = PutPlainNameField(shown, line);
+      if (at == nullptr) {
+        AppendNameField(text, shown, charset);
+        at = line;
+      }
     }
     *at++ = ' ';
     *at++ = ' ';
