@@ -317,7 +317,12 @@ void TerminalConsole::State::DrawCell(int row, int col, const Cell& cell) {
   if (look.blink) attrs |= A_BLINK;
   if (look.reverse) attrs |= A_REVERSE;
   const std::uint8_t ch = look.blank ? std::uint8_t{' '} : cell.ch;
-  if (glyphFits[ch]) {
+  if (cell.unicode != 0 && !look.blank && utf8) {
+    const wchar_t text[2] = {static_cast<wchar_t>(cell.unicode), L'\0'};
+    cchar_t wide{};
+    setcchar(&wide, text, attrs, look.pair, nullptr);
+    mvwadd_wchnstr(stdscr, row, col, &wide, 1);
+  } else if (glyphFits[ch]) {
     const wchar_t text[2] = {glyph[ch], L'\0'};
     cchar_t wide{};
     setcchar(&wide, text, attrs, look.pair, nullptr);
@@ -413,9 +418,11 @@ bool TerminalConsole::State::SendChangesDirectly(const VideoMemory& video) {
         const Cell& cell = *video.CellAt(row, at);
         const CellLook& look = plan.looks[cell.attr];
         const std::uint8_t ch = look.blank ? std::uint8_t{' '} : cell.ch;
-        if (look.bold || look.blink || look.reverse || look.pair <= 0 || !glyphFits[ch]) return false;
+        const bool unicode = cell.unicode != 0 && !look.blank;
+        if (look.bold || look.blink || look.reverse || look.pair <= 0 || (unicode ? !utf8 : !glyphFits[ch]))
+          return false;
         AppendColours(out, look, foreground, background);
-        if (at < end - spaces) AppendUtf8(out, static_cast<char32_t>(glyph[ch]));
+        if (at < end - spaces) AppendUtf8(out, unicode ? cell.unicode : static_cast<char32_t>(glyph[ch]));
       }
       if (spaces > 0) out += WithoutPadding(tiparm(direct.eraseChars, spaces));
       col = end;
