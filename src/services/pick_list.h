@@ -19,4 +19,10 @@ struct PickResult {
 PickResult PickList(std::span<const std::string> items, int visibleRows, int count, int selection,
                     int normalAttr, int highlightAttr, int topRow, int leftCol);
 
+// A letter or digit typed in a list of names: the next item after `current`
+// (1-based, wrapping past the last to the first, `current` itself last) whose
+// first character other than a blank is that letter or digit in either case.
+// 0 when `key` is no letter or digit, or no item starts with it.
+int NextItemStartingWith(std::span<const std::string> items, int current, KeyCode key);
+
 }  // namespace blurby

@@ -31,6 +31,11 @@ int PickInPopup(std::span<const std::string> lines, const PopupPickerPlace& plac
     choice = PickList(lines, visible, count, choice.selection, kListAttr, kHighlightAttr, kTop + 1,
                       place.left + 1);
     if (choice.key == keys::Enter || choice.key == keys::Esc) break;
+    // A letter or digit moves to the next line that starts with it.
+    if (const int item = NextItemStartingWith(lines, choice.selection, choice.key); item != 0) {
+      choice.selection = item;
+      continue;
+    }
     Beep();
   }
 

@@ -1,8 +1,9 @@
 #pragma once
 // The popup pickers' one shape: a list in a framed popup below row 5, at most
 // ten rows high, with a prompt on the status line. Up, Down, Home, End, PgUp
-// and PgDn move; Enter chooses, Esc leaves, any other key beeps. The screen is
-// as before when it returns.
+// and PgDn move; a letter or digit moves to the next line that starts with it
+// (either case, wrapping); Enter chooses, Esc leaves, any other key (and a
+// letter no line starts with) beeps. The screen is as before when it returns.
 #include <span>
 #include <string>
 #include <string_view>

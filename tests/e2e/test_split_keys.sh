@@ -3,7 +3,7 @@
 # arrow split after its Esc moves the highlight (it neither ends the program
 # nor leaves "[B" behind), and in the editor it moves to the next line with
 # the typed text kept. Esc and a digit or letter sent together stay F-keys and
-# Alt keys.
+# Alt keys. A sequence's tail that arrives long after a lone Esc is dropped.
 source "$(dirname "${BASH_SOURCE[0]}")/menu_lib.sh"
 menu_init "$@"
 
@@ -38,6 +38,21 @@ e2e_wait_gone "No ZIP files in this directory" || e2e_finish
 menu_back
 e2e_check "Esc 0 saved the description" "$(menu_saved_bytes 'Kept across a slow link')" \
   "$(menu_bytes "$E2E_DIR/FILE_ID.DIZ")"
+
+# The rest of an arrow key that comes long after its Esc (here 450 ms, when
+# the Esc has closed the archive list) is dropped: read as keys, its "["
+# would choose a menu item.
+(cd "$E2E_HOME/src" && printf 'x\r\n' >README.TXT && zip -q -X "$E2E_DIR/ONE.ZIP" README.TXT) || exit 1
+menu_choose 5
+e2e_wait_for "Select file ....." || e2e_finish
+e2e_bytes 1b
+sleep 0.45
+e2e_bytes 5b 42
+e2e_wait_gone "Select file ....." || e2e_finish
+e2e_settle 0.5
+e2e_check "a late tail after a lone Esc: the menu waits" "" "$(e2e_screen | grep -F 'Select file')"
+e2e_check "a late tail after a lone Esc: no [B" "" "$(e2e_screen | grep -F '[B')"
+menu_back
 
 # A lone Esc still acts by itself: it ends the program at the menu.
 e2e_keys Escape
