@@ -1,5 +1,7 @@
 #include "services/name_field.h"
 
+#include <algorithm>
+#include <map>
 #include <optional>
 
 #include "platform/cp437.h"
@@ -82,6 +84,95 @@ std::string NameField(std::string_view name, std::size_t width) {
   std::string field = NameOnScreen(ShortenName(name, width));
   field.resize(width, ' ');
   return field;
+}
+
+namespace {
+
+// A name split into its characters (each a byte, or a UTF-8 sequence).
+std::vector<std::string_view> Characters(std::string_view name) {
+  const bool bytes = CountsBytes(name);
+  std::vector<std::string_view> characters;
+  for (std::size_t pos = 0; pos < name.size();) {
+    const std::size_t start = pos;
+    if (bytes) {
+      ++pos;
+    } else {
+      platform::DecodeUtf8(name, pos);
+    }
+    characters.push_back(name.substr(start, pos - start));
+  }
+  return characters;
+}
+
+std::string Joined(const std::vector<std::string_view>& characters, std::size_t from, std::size_t count) {
+  std::string text;
+  for (std::size_t i = from; i < from + count && i < characters.size(); ++i) text += characters[i];
+  return text;
+}
+
+// First 4, "~", `middle`, "~", last 4: 12 characters or fewer.
+std::string Marked(const std::vector<std::string_view>& characters, const std::string& middle,
+                   std::size_t middleLength) {
+  constexpr std::size_t kHead = 4;
+  constexpr std::size_t kTail = 4;
+  constexpr std::size_t kRoom = kShortNameWidth - 2 - kTail;  // for the head and the middle
+  const std::size_t head = std::min(kHead, kRoom - std::min(middleLength, kRoom));
+  return Joined(characters, 0, head) + kCut + middle + kCut +
+         Joined(characters, characters.size() - kTail, kTail);
+}
+
+// Where `a` first differs from `b`, in characters.
+std::size_t FirstDifference(const std::vector<std::string_view>& a, const std::vector<std::string_view>& b) {
+  std::size_t i = 0;
+  while (i < a.size() && i < b.size() && a[i] == b[i]) ++i;
+  return i;
+}
+
+// Indexes of the forms that look like another form, grouped by their look.
+std::vector<std::vector<std::size_t>> AlikeGroups(const std::vector<std::string>& forms) {
+  std::map<std::string, std::vector<std::size_t>> byLook;
+  for (std::size_t i = 0; i < forms.size(); ++i) byLook[NameOnScreen(forms[i])].push_back(i);
+  std::vector<std::vector<std::size_t>> groups;
+  for (auto& [look, members] : byLook)
+    if (members.size() > 1) groups.push_back(std::move(members));
+  return groups;
+}
+
+}  // namespace
+
+std::vector<std::string> DistinctShortNames(std::span<const std::string> names) {
+  std::vector<std::string> forms;
+  forms.reserve(names.size());
+  std::vector<bool> shortened;
+  for (const std::string& name : names) {
+    forms.push_back(ShortenName(name));
+    shortened.push_back(NameLength(name) > kShortNameWidth);
+  }
+  // Alike shortened names: the two characters that tell each apart.
+  for (const std::vector<std::size_t>& group : AlikeGroups(forms)) {
+    for (std::size_t i : group) {
+      if (!shortened[i]) continue;
+      const std::vector<std::string_view> mine = Characters(names[i]);
+      std::size_t differs = 0;
+      for (std::size_t j : group)
+        if (j != i) differs = std::max(differs, FirstDifference(mine, Characters(names[j])));
+      differs = std::min(differs, mine.size() - 1);
+      const std::size_t from = differs == 0 ? 0 : differs - 1;
+      forms[i] = Marked(mine, Joined(mine, from, 2), 2);
+    }
+  }
+  // Still alike: numbered in name order.
+  for (const std::vector<std::size_t>& group : AlikeGroups(forms)) {
+    std::vector<std::size_t> numbered;
+    for (std::size_t i : group)
+      if (shortened[i]) numbered.push_back(i);
+    std::sort(numbered.begin(), numbered.end(), [&](std::size_t a, std::size_t b) { return names[a] < names[b]; });
+    for (std::size_t n = 0; n < numbered.size(); ++n) {
+      const std::string number = std::to_string(n + 1);
+      forms[numbered[n]] = Marked(Characters(names[numbered[n]]), number, number.size());
+    }
+  }
+  return forms;
 }
 
 }  // namespace blurby

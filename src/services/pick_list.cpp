@@ -81,7 +81,8 @@ int NextItemStartingWith(std::span<const std::string> items, int current, KeyCod
 }
 
 PickResult PickList(std::span<const std::string> items, int visibleRows, int count, int selection,
-                    int normalAttr, int highlightAttr, int topRow, int leftCol) {
+                    int normalAttr, int highlightAttr, int topRow, int leftCol,
+                    const std::function<void(int)>& highlighted) {
   // Never show more items than exist.
   count = std::clamp(count, 0, static_cast<int>(items.size()));
   if (count < 1) return {keys::Esc, 0};
@@ -93,6 +94,7 @@ PickResult PickList(std::span<const std::string> items, int visibleRows, int cou
   w.top = w.bottom - w.visible + 1;
   for (;;) {
     Draw(items, w, normalAttr, highlightAttr, topRow, leftCol);
+    if (highlighted) highlighted(w.sel);
     const KeyCode key = ReadKey();
     if (!Move(w, key)) return {key, w.sel};
   }

@@ -14,6 +14,10 @@ struct PopupPickerPlace {
   int left = 0;   // the frame's columns
   int right = 0;
   std::string_view prompt;  // shown on the status line meanwhile
+  // The whole names of the lines, when the lines show names in short: while
+  // a line whose name was shortened is highlighted, its whole name is on
+  // row 20, under the status line's frame, cut at the screen's edge.
+  std::span<const std::string> wholeNames = {};
 };
 
 // The chosen line (1-based), or 0 for Esc. `lines` holds one or more.

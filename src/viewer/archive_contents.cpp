@@ -3,6 +3,8 @@
 #include <vector>
 
 #include "archives/entry_format.h"
+#include "services/ascii_text.h"
+#include "services/name_field.h"
 #include "shell/entry_table.h"
 #include "shell/find_description.h"
 #include "shell/popup_picker.h"
@@ -14,14 +16,31 @@ namespace {
 // Beside the archive picker, as wide as an entry line.
 constexpr int kLeft = 45;
 
+// The whole name of a member, as far as its header shows it.
+std::string WholeName(const ArchiveEntry& entry) {
+  if (!entry.StoredName.empty()) return entry.StoredName;
+  return std::string(TrimBlanks(entry.FileName));
+}
+
 ContentsResult ChooseMember(const std::vector<ArchiveEntry>& entries) {
   ContentsResult result;
+  // No two members look alike in the list.
+  std::vector<std::string> whole;
+  whole.reserve(entries.size());
+  for (const ArchiveEntry& entry : entries) whole.push_back(WholeName(entry));
+  const std::vector<std::string> forms = DistinctShortNames(whole);
   std::vector<std::string> lines;
   lines.reserve(entries.size());
-  for (const ArchiveEntry& entry : entries) lines.push_back(FormatEntryLine(entry));
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    ArchiveEntry shown = entries[i];
+    if (forms[i] != ShortenName(whole[i])) shown.FileName = NameField(forms[i]);
+    lines.push_back(FormatEntryLine(shown));
+  }
 
   const int right = kLeft + static_cast<int>(lines.front().size()) + 1;
-  const int line = PickInPopup(lines, {kLeft, right, "Select file to view ....."});
+  PopupPickerPlace place{kLeft, right, "Select file to view ....."};
+  place.wholeNames = whole;
+  const int line = PickInPopup(lines, place);
   if (line == 0) {
     result.failed = true;
     return result;
