@@ -44,6 +44,7 @@ int PickInPopup(std::span<const std::string> lines, const PopupPickerPlace& plac
   const SavedArea wholeNameRow(kWholeNameRow, 1, kWholeNameRow, 80);
   const auto highlighted = [&](int line) { ShowWholeName(wholeNameRow, place.wholeNames, line); };
   PickResult choice;
+  choice.selection = std::clamp(place.firstLine, 1, count);
   for (;;) {
     choice = PickList(lines, visible, count, choice.selection, kListAttr, kHighlightAttr, kTop + 1,
                       place.left + 1, highlighted);

@@ -18,6 +18,7 @@ struct PopupPickerPlace {
   // a line whose name was shortened is highlighted, its whole name is on
   // row 20, under the status line's frame, cut at the screen's edge.
   std::span<const std::string> wholeNames = {};
+  int firstLine = 1;  // the line highlighted when the list opens
 };
 
 // The chosen line (1-based), or 0 for Esc. `lines` holds one or more.

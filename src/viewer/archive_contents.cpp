@@ -5,6 +5,8 @@
 #include "archives/entry_format.h"
 #include "services/ascii_text.h"
 #include "services/name_field.h"
+#include "services/box_text.h"
+#include "shell/message_box.h"
 #include "shell/entry_table.h"
 #include "shell/find_description.h"
 #include "shell/popup_picker.h"
@@ -15,6 +17,11 @@ namespace {
 
 // Beside the archive picker, as wide as an entry line.
 constexpr int kLeft = 45;
+
+// A member that stands for a folder: its stored name ends with a separator.
+bool IsFolder(std::string_view name) {
+  return !name.empty() && (name.back() == '/' || name.back() == '\\');
+}
 
 // The whole name of a member, as far as its header shows it.
 std::string WholeName(const ArchiveEntry& entry) {
@@ -40,7 +47,14 @@ ContentsResult ChooseMember(const std::vector<ArchiveEntry>& entries) {
   const int right = kLeft + static_cast<int>(lines.front().size()) + 1;
   PopupPickerPlace place{kLeft, right, "Select file to view ....."};
   place.wholeNames = whole;
-  const int line = PickInPopup(lines, place);
+  int line = 0;
+  for (;;) {
+    line = PickInPopup(lines, place);
+    if (line == 0 || !IsFolder(whole[static_cast<std::size_t>(line - 1)])) break;
+    // A folder has no text: say so, and the list again with it highlighted.
+    ShowTimedMessage(WithName("", whole[static_cast<std::size_t>(line - 1)], " is a folder - nothing to view"));
+    place.firstLine = line;
+  }
   if (line == 0) {
     result.failed = true;
     return result;
