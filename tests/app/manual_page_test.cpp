@@ -86,6 +86,16 @@ TEST(ManualPage, ListsEachEnvironmentVariableOnce) {
     EXPECT_EQ(std::count(names.begin(), names.end(), std::string(name)), 1) << name;
 }
 
+// The README says how to read the page before anything is installed, and
+// how to make and install the package.
+TEST(ManualPage, TheReadmeNamesThePageBeforeInstalling) {
+  const Output readme = Capture("cat " BLURBY_SOURCE_DIR "/README.md");
+  ASSERT_EQ(readme.status, 0);
+  for (const char* line : {"    man -l docs/blurby.1\n", "    (cd build && cpack -G DEB)\n",
+                           "    sudo apt install ./build/blurby_*.deb\n"})
+    EXPECT_NE(readme.text.find(line), std::string::npos) << line;
+}
+
 TEST(ManualPage, InstallPutsProgramAndPageUnderThePrefix) {
   test::TempDir prefix;
   const std::string build = std::filesystem::path(BLURBY_BINARY).parent_path().string();
