@@ -17,6 +17,7 @@ menu_init "$@"
 
 HIGHLIGHT=$'\e[41m'
 highlighted() { e2e_has_sgr_text "$HIGHLIGHT$1"; }
+bells_at_least() { (($(menu_bells) >= $1)); }
 
 menu_start
 menu_watch_bells
@@ -30,7 +31,7 @@ e2e_until "M again: MIKE2.ZIP" highlighted "MIKE2.ZIP" || e2e_finish
 e2e_keys m
 e2e_until "m once more wraps to MIKE.ZIP" highlighted "MIKE.ZIP" || e2e_finish
 e2e_keys z
-e2e_until "z beeps" test "$(menu_bells)" -ge 1 || e2e_finish
+e2e_until "z beeps" bells_at_least 1 || e2e_finish
 e2e_check "z leaves the highlight" yes "$(highlighted "MIKE.ZIP" && echo yes || echo no)"
 
 e2e_keys a

@@ -7,11 +7,13 @@
 source "$(dirname "${BASH_SOURCE[0]}")/menu_lib.sh"
 menu_init "$@"
 
-split_down() {
-  e2e_bytes 1b
-  sleep 0.15
-  e2e_bytes 5b 42
+# BYTES... PAUSE BYTES...: two sends with a pause between them, timed by the
+# tmux server itself (one command queue), so a slow start of a tmux client
+# cannot stretch the gap.
+bytes_apart() {
+  e2e_tmux send-keys -t "$E2E_TARGET" -H "$1" \; run-shell "sleep $2" \; send-keys -t "$E2E_TARGET" -H "${@:3}"
 }
+split_down() { bytes_apart 1b 0.15 5b 42; }
 
 menu_start
 menu_select 1
@@ -45,9 +47,7 @@ e2e_check "Esc 0 saved the description" "$(menu_saved_bytes 'Kept across a slow 
 (cd "$E2E_HOME/src" && printf 'x\r\n' >README.TXT && zip -q -X "$E2E_DIR/ONE.ZIP" README.TXT) || exit 1
 menu_choose 5
 e2e_wait_for "Select file ....." || e2e_finish
-e2e_bytes 1b
-sleep 0.45
-e2e_bytes 5b 42
+bytes_apart 1b 0.45 5b 42
 e2e_wait_gone "Select file ....." || e2e_finish
 e2e_settle 0.5
 e2e_check "a late tail after a lone Esc: the menu waits" "" "$(e2e_screen | grep -F 'Select file')"
