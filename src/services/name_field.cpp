@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 #include <optional>
 
 #include "platform/cp437.h"
@@ -121,8 +122,8 @@ std::string Marked(const std::vector<std::string_view>& characters, const std::s
          Joined(characters, characters.size() - kTail, kTail);
 }
 
-// Where `a` first differs from `b`, in characters.
-std::size_t FirstDifference(const std::vector<std::string_view>& a, const std::vector<std::string_view>& b) {
+// Where `a` first differs from `b`, in bytes.
+std::size_t FirstDifference(std::string_view a, std::string_view b) {
   std::size_t i = 0;
   while (i < a.size() && i < b.size() && a[i] == b[i]) ++i;
   return i;
@@ -148,29 +149,50 @@ std::vector<std::string> DistinctShortNames(std::span<const std::string> names) 
     forms.push_back(ShortenName(name));
     shortened.push_back(NameLength(name) > kShortNameWidth);
   }
-  // Alike shortened names: the two characters that tell each apart.
-  for (const std::vector<std::size_t>& group : AlikeGroups(forms)) {
-    for (std::size_t i : group) {
+  // Alike shortened names: the two characters that tell each apart. The
+  // latest place where a name first differs from another of its group is
+  // where it differs from a neighbour in sorted order, so a group of any
+  // size takes one sort.
+  for (std::vector<std::size_t> group : AlikeGroups(forms)) {
+    std::sort(group.begin(), group.end(), [&](std::size_t a, std::size_t b) { return names[a] < names[b]; });
+    for (std::size_t k = 0; k < group.size(); ++k) {
+      const std::size_t i = group[k];
       if (!shortened[i]) continue;
+      std::size_t differsAt = 0;  // in bytes
+      if (k > 0) differsAt = std::max(differsAt, FirstDifference(names[i], names[group[k - 1]]));
+      if (k + 1 < group.size()) differsAt = std::max(differsAt, FirstDifference(names[i], names[group[k + 1]]));
       const std::vector<std::string_view> mine = Characters(names[i]);
+      // The character that holds that byte.
       std::size_t differs = 0;
-      for (std::size_t j : group)
-        if (j != i) differs = std::max(differs, FirstDifference(mine, Characters(names[j])));
+      for (std::size_t bytes = 0; differs < mine.size() && bytes + mine[differs].size() <= differsAt; ++differs)
+        bytes += mine[differs].size();
       differs = std::min(differs, mine.size() - 1);
       const std::size_t from = differs == 0 ? 0 : differs - 1;
       forms[i] = Marked(mine, Joined(mine, from, 2), 2);
     }
   }
-  // Still alike: numbered in name order.
-  for (const std::vector<std::size_t>& group : AlikeGroups(forms)) {
-    std::vector<std::size_t> numbered;
+  // Still alike: numbered in name order, one count for the whole list, a
+  // number skipped where its form would look like another name's.
+  std::vector<std::size_t> numbered;
+  for (const std::vector<std::size_t>& group : AlikeGroups(forms))
     for (std::size_t i : group)
       if (shortened[i]) numbered.push_back(i);
-    std::sort(numbered.begin(), numbered.end(), [&](std::size_t a, std::size_t b) { return names[a] < names[b]; });
-    for (std::size_t n = 0; n < numbered.size(); ++n) {
-      const std::string number = std::to_string(n + 1);
-      forms[numbered[n]] = Marked(Characters(names[numbered[n]]), number, number.size());
-    }
+  if (numbered.empty()) return forms;
+  std::sort(numbered.begin(), numbered.end(), [&](std::size_t a, std::size_t b) { return names[a] < names[b]; });
+  std::vector<bool> renumbered(names.size(), false);
+  for (std::size_t i : numbered) renumbered[i] = true;
+  std::set<std::string> taken;
+  for (std::size_t i = 0; i < forms.size(); ++i)
+    if (!renumbered[i]) taken.insert(NameOnScreen(forms[i]));
+  std::size_t next = 1;
+  for (std::size_t i : numbered) {
+    const std::vector<std::string_view> characters = Characters(names[i]);
+    std::string form;
+    do {
+      const std::string number = std::to_string(next++);
+      form = Marked(characters, number, number.size());
+    } while (!taken.insert(NameOnScreen(form)).second);
+    forms[i] = std::move(form);
   }
   return forms;
 }

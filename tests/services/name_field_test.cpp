@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -149,6 +151,21 @@ TEST(DistinctShortNamesTest, NumbersWhereTheTwoCharactersDoNotTellThemApart) {
   for (const std::string& form : shown) EXPECT_LE(NameLength(form), 12u) << form;
   EXPECT_EQ(DistinctShortNames(std::vector<std::string>{"release-1-final.zip", "release-1-final.zip"}),
             (std::vector<std::string>{"rele~1~.zip", "rele~2~.zip"}));
+}
+
+// A list where every name shortens alike (an archive of numbered photos):
+// each gets a form of its own, and a form never exceeds the field.
+TEST(DistinctShortNamesTest, ManyAlikeNamesAllGetFormsOfTheirOwn) {
+  std::vector<std::string> names;
+  for (int n = 0; n < 20000; ++n) {
+    char name[40];
+    std::snprintf(name, sizeof name, "photo-%06d-holiday.jpg", (n * 7919) % 20000);
+    names.push_back(name);
+  }
+  std::vector<std::string> forms = DistinctShortNames(names);
+  for (const std::string& form : forms) ASSERT_LE(NameLength(form), 12u) << form;
+  std::sort(forms.begin(), forms.end());
+  EXPECT_EQ(std::adjacent_find(forms.begin(), forms.end()), forms.end());
 }
 
 }  // namespace
