@@ -4,6 +4,7 @@
 #   --sanitize   build in build-asan with AddressSanitizer and UBSan
 #   --tsan       build in build-tsan with ThreadSanitizer and run only the
 #                tests of readers in several threads (blurby_tsan_tests)
+#   --release    build in build-release as a Release build (-O3, no asserts)
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 bash "$here/tools/install-deps.sh" test
@@ -15,6 +16,9 @@ if [ "${1:-}" = "--sanitize" ]; then
   flags=(-DBLURBY_SANITIZE=ON -DBLURBY_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug)
   export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+elif [ "${1:-}" = "--release" ]; then
+  dir="$here/build-release"
+  flags=(-DBLURBY_BENCH=OFF -DCMAKE_BUILD_TYPE=Release)
 fi
 if [ "${1:-}" = "--tsan" ]; then
   dir="$here/build-tsan"
@@ -27,4 +31,4 @@ fi
 cmake -S "$here" -B "$dir" -DBUILD_TESTING=ON "${flags[@]}" >/dev/null
 cmake --build "$dir" -j"$(nproc)"
 cd "$dir"
-ctest --output-on-failure -j"$(nproc)" --timeout 300
+ctest --output-on-failure -j"$(nproc)" --timeout 300 2>&1 | bash "$here/tools/ctest-lines.sh"

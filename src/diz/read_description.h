@@ -16,8 +16,9 @@ DescriptionLines DescriptionFromText(std::string_view text, int count);
 // when it cannot be read.
 DescriptionLines ReadDescription(std::string_view name);
 
-// ReadDescription, and whether the file holds more than the lines keep: a
-// line over 45 characters or more than eight lines, which saving shortens.
+// ReadDescription, and whether saving the lines would lose some of the
+// file's text: anything but blanks past column 45 or after line 8, before
+// the end or a ^Z (blank lines and trailing blanks are not lost text).
 inline constexpr std::string_view kShortenedDescriptionText =
     "Longer than 8 lines of 45: saving will shorten it - Any Key To Continue";
 

@@ -357,12 +357,35 @@ DecodedKey KeyDecoder::DecodeNonAscii(std::string_view input, bool moreMayFollow
   return fromUnicode(*cp, need);
 }
 
-std::optional<KeyPress> KeyQueue::Next(bool inputQuiet) {
+std::optional<std::size_t> KeyQueue::StrayTail(bool inputQuiet) const {
+  const unsigned char first = ByteAt(pending_, 0);
+  if (first != '[' && first != 'O') return 0;
+  // Read as if the Esc were still in front: a whole sequence is a tail.
+  const DecodedKey decoded = decoder_.Decode(std::string(1, static_cast<char>(kEsc)) + pending_, !inputQuiet);
+  if (decoded.kind == DecodedKey::Kind::kNeedMore) return std::nullopt;
+  if (decoded.kind == DecodedKey::Kind::kSuspend || decoded.length <= 2) return 0;  // a typed '[' or 'O'
+  return decoded.length - 1;
+}
+
+std::optional<KeyPress> KeyQueue::Next(bool inputQuiet, std::optional<std::int64_t> nowMs) {
   while (!pending_.empty()) {
+    if (loneEscAtMs_) {
+      if (nowMs && *nowMs - *loneEscAtMs_ <= kStrayTailMs) {
+        const std::optional<std::size_t> tail = StrayTail(inputQuiet);
+        if (!tail) return std::nullopt;
+        pending_.erase(0, *tail);
+      }
+      loneEscAtMs_.reset();
+      continue;
+    }
     const DecodedKey decoded = decoder_.Decode(pending_, !inputQuiet);
     if (decoded.kind == DecodedKey::Kind::kNeedMore) return std::nullopt;
     pending_.erase(0, decoded.length);
-    if (decoded.kind == DecodedKey::Kind::kKey) return decoded.key;
+    if (decoded.kind == DecodedKey::Kind::kKey) {
+      if (inputQuiet && nowMs && pending_.empty() && decoded.length == 1 && decoded.key == KeyPress{kEsc, 0})
+        loneEscAtMs_ = nowMs;
+      return decoded.key;
+    }
     if (decoded.kind == DecodedKey::Kind::kSuspend) {
       suspend_ = true;
       return std::nullopt;

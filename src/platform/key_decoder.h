@@ -87,6 +87,12 @@ class KeyDecoder {
   std::vector<Sequence> extra_;
 };
 
+// After a lone Esc was taken (the input stayed quiet for the escape delay),
+// the rest of a key's sequence that a slow link delivered late may still
+// come: a CSI or SS3 tail ("[B", "OA", "[1;5C") that starts within this many
+// milliseconds of the Esc is dropped, never read as keys of its own.
+inline constexpr std::int64_t kStrayTailMs = 1000;
+
 // Bytes as they arrive, keys as they complete.
 class KeyQueue {
  public:
@@ -96,18 +102,29 @@ class KeyQueue {
   void Feed(char byte) { pending_.push_back(byte); }
   // The next complete key. `inputQuiet`: nothing more arrived within the
   // escape delay, so a lone Esc is Esc and a cut-off sequence is dropped.
-  std::optional<KeyPress> Next(bool inputQuiet);
+  // `nowMs`: a monotonic time in milliseconds; with it a lone Esc opens the
+  // window in which a late sequence tail is dropped (kStrayTailMs).
+  std::optional<KeyPress> Next(bool inputQuiet, std::optional<std::int64_t> nowMs = std::nullopt);
   // Bytes are waiting; after Next(false) found no key, they are the start of
   // one that has not arrived in full.
   bool HasPendingBytes() const { return !pending_.empty(); }
-  void Clear() { pending_.clear(); }
+  void Clear() {
+    pending_.clear();
+    loneEscAtMs_.reset();
+  }
   // Next stops at a Ctrl+Z and gives no key for it; this says so, once.
   bool TakeSuspend() { return std::exchange(suspend_, false); }
 
  private:
   KeyDecoder decoder_;
+  // The late tail of a sequence at the front of the input, when a lone Esc
+  // was taken moments ago: how many bytes to drop (0: none to drop).
+  // nullopt: the tail may still be arriving.
+  std::optional<std::size_t> StrayTail(bool inputQuiet) const;
+
   std::string pending_;
   bool suspend_ = false;
+  std::optional<std::int64_t> loneEscAtMs_;
 };
 
 }  // namespace blurby::platform

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <array>
+#include <chrono>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -34,10 +35,11 @@
 namespace blurby::platform {
 
 namespace {
-// How long the input must stay quiet after an Esc before it counts as the Esc
-// key rather than the start of a key's sequence. ESCDELAY overrides it, as in
-// other curses programs.
-constexpr int kDefaultEscapeDelayMs = 80;
+// How long the input must stay quiet after an Esc (or after each later byte
+// of a sequence) before it counts as the Esc key rather than the start of a
+// key's sequence. Long enough for a slow or remote link to deliver the rest of
+// an arrow key; ESCDELAY overrides it, as in other curses programs.
+constexpr int kDefaultEscapeDelayMs = 300;
 // A wait for a key wakes this often: curses sees a resize signal only when
 // its read is interrupted, and one that arrives just before the read begins
 // (as after an archiver ran and the screen was painted anew) would leave the
@@ -111,6 +113,11 @@ void WriteAll(int fd, std::string_view bytes) {
     if (n <= 0) return;
     bytes.remove_prefix(static_cast<std::size_t>(n));
   }
+}
+
+std::int64_t NowMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
 }
 
 int EscapeDelayMs() {
@@ -310,7 +317,12 @@ void TerminalConsole::State::DrawCell(int row, int col, const Cell& cell) {
   if (look.blink) attrs |= A_BLINK;
   if (look.reverse) attrs |= A_REVERSE;
   const std::uint8_t ch = look.blank ? std::uint8_t{' '} : cell.ch;
-  if (glyphFits[ch]) {
+  if (cell.unicode != 0 && !look.blank && utf8) {
+    const wchar_t text[2] = {static_cast<wchar_t>(cell.unicode), L'\0'};
+    cchar_t wide{};
+    setcchar(&wide, text, attrs, look.pair, nullptr);
+    mvwadd_wchnstr(stdscr, row, col, &wide, 1);
+  } else if (glyphFits[ch]) {
     const wchar_t text[2] = {glyph[ch], L'\0'};
     cchar_t wide{};
     setcchar(&wide, text, attrs, look.pair, nullptr);
@@ -406,9 +418,11 @@ bool TerminalConsole::State::SendChangesDirectly(const VideoMemory& video) {
         const Cell& cell = *video.CellAt(row, at);
         const CellLook& look = plan.looks[cell.attr];
         const std::uint8_t ch = look.blank ? std::uint8_t{' '} : cell.ch;
-        if (look.bold || look.blink || look.reverse || look.pair <= 0 || !glyphFits[ch]) return false;
+        const bool unicode = cell.unicode != 0 && !look.blank;
+        if (look.bold || look.blink || look.reverse || look.pair <= 0 || (unicode ? !utf8 : !glyphFits[ch]))
+          return false;
         AppendColours(out, look, foreground, background);
-        if (at < end - spaces) AppendUtf8(out, static_cast<char32_t>(glyph[ch]));
+        if (at < end - spaces) AppendUtf8(out, unicode ? cell.unicode : static_cast<char32_t>(glyph[ch]));
       }
       if (spaces > 0) out += WithoutPadding(tiparm(direct.eraseChars, spaces));
       col = end;
@@ -564,7 +578,7 @@ std::optional<KeyPress> TerminalConsole::ReadKey(bool block) {
   }
   for (;;) {
     s.OnJobSignals();
-    if (auto key = s.keys.Next(false)) {
+    if (auto key = s.keys.Next(false, NowMs())) {
       if (s.Deliverable(*key)) return key;
       continue;
     }
@@ -576,7 +590,7 @@ std::optional<KeyPress> TerminalConsole::ReadKey(bool block) {
     const int c = s.ReadInput(partial ? s.escapeDelayMs : (block ? kResizeCheckMs : 0));
     if (c == ERR) {
       if (partial) {
-        if (auto key = s.keys.Next(true); key && s.Deliverable(*key)) return key;
+        if (auto key = s.keys.Next(true, NowMs()); key && s.Deliverable(*key)) return key;
         if (s.keys.TakeSuspend()) s.Suspend();
         continue;
       }

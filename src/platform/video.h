@@ -15,6 +15,9 @@ inline constexpr int kShownRows = 24;
 struct Cell {
   std::uint8_t ch = ' ';    // code page 437 character
   std::uint8_t attr = 7;    // bits 0-3 foreground, 4-6 background, 7 blink
+  // A character code page 437 lacks, shown in place of `ch` by a terminal
+  // that can (`ch` is then '?'); 0 for none.
+  char32_t unicode = 0;
   bool operator==(const Cell&) const = default;
 };
 

@@ -7,8 +7,10 @@
 // Linux) each UTF-8 sequence is one character; in any other name (made on
 // DOS) each byte is one.
 #include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace blurby {
 
@@ -38,5 +40,16 @@ std::string NameField(std::string_view name, std::size_t width = kShortNameWidth
 // drawn byte for byte.
 std::string ShortenCp437Name(std::string_view name, std::size_t width = kShortNameWidth);
 std::string Cp437NameField(std::string_view name, std::size_t width = kShortNameWidth);
+
+// The shortened forms of the names of one list, no two of which look the
+// same. A name that fits stays as it is, and so does a shortened one that no
+// other name's form looks like. Shortened names that would look alike (and a
+// shortened name that looks like a real short one) show instead their first
+// 4 characters, "~", the 2 characters that end where they first differ from
+// the others, "~" and their last 4 (release-2024-01-final.zip as
+// rele~01~.zip); those still alike are numbered in name order instead
+// (rele~1~.zip, rele~2~.zip). For a 12-character field; bytes of each name
+// in its own encoding, in the order given.
+std::vector<std::string> DistinctShortNames(std::span<const std::string> names);
 
 }  // namespace blurby

@@ -64,8 +64,25 @@ bool Move(ListWindow& w, KeyCode key) {
 }
 }  // namespace
 
+int NextItemStartingWith(std::span<const std::string> items, int current, KeyCode key) {
+  const auto lower = [](int c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; };
+  const bool letterOrDigit = (key >= 'a' && key <= 'z') || (key >= 'A' && key <= 'Z') || (key >= '0' && key <= '9');
+  const int count = static_cast<int>(items.size());
+  if (!letterOrDigit || count == 0) return 0;
+  const int wanted = lower(key);
+  current = std::clamp(current, 1, count);
+  for (int step = 1; step <= count; ++step) {
+    const int item = (current - 1 + step) % count + 1;
+    const std::string& text = items[static_cast<std::size_t>(item - 1)];
+    const std::size_t first = text.find_first_not_of(' ');
+    if (first != std::string::npos && lower(static_cast<unsigned char>(text[first])) == wanted) return item;
+  }
+  return 0;
+}
+
 PickResult PickList(std::span<const std::string> items, int visibleRows, int count, int selection,
-                    int normalAttr, int highlightAttr, int topRow, int leftCol) {
+                    int normalAttr, int highlightAttr, int topRow, int leftCol,
+                    const std::function<void(int)>& highlighted) {
   // Never show more items than exist.
   count = std::clamp(count, 0, static_cast<int>(items.size()));
   if (count < 1) return {keys::Esc, 0};
@@ -77,6 +94,7 @@ PickResult PickList(std::span<const std::string> items, int visibleRows, int cou
   w.top = w.bottom - w.visible + 1;
   for (;;) {
     Draw(items, w, normalAttr, highlightAttr, topRow, leftCol);
+    if (highlighted) highlighted(w.sel);
     const KeyCode key = ReadKey();
     if (!Move(w, key)) return {key, w.sel};
   }

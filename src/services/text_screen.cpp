@@ -17,15 +17,17 @@ void WriteRun(std::string_view text, int row, int col, int attr, bool keepAttr) 
     int c = index % kScreenCols + 1;
     if (Cell* cell = Video().CellAt(r, c)) {
       cell->ch = ch;
+      cell->unicode = 0;
       if (!keepAttr) cell->attr = static_cast<std::uint8_t>(attr);
     }
     ++index;
   }
 }
 
-void SetCell(int row, int col, std::uint8_t ch, int attr) {
+void SetCell(int row, int col, std::uint8_t ch, int attr, char32_t unicode = 0) {
   if (Cell* cell = Video().CellAt(row, col)) {
     cell->ch = ch;
+    cell->unicode = unicode;
     if (attr != kKeepAttr) cell->attr = static_cast<std::uint8_t>(attr);
   }
 }
@@ -58,16 +60,18 @@ void PutTextAtCursor(std::string_view text, int attr) {
 }
 
 void PutLines(const std::vector<std::string>& lines, std::size_t first, int count, int firstChar,
-              int width, int attr) {
+              int width, int attr, platform::TextEncoding encoding) {
   const int row0 = Video().cursor.row;
   const int col = Video().cursor.col;
   for (int i = 0; i < count; ++i) {
     std::size_t index = first + static_cast<std::size_t>(i);
     std::string_view line = index < lines.size() ? std::string_view(lines[index]) : std::string_view();
+    if (firstChar < 1) line = {};
+    std::size_t pos = firstChar >= 1 ? platform::CharOffset(line, static_cast<std::size_t>(firstChar - 1), encoding) : 0;
     for (int k = 0; k < width; ++k) {
-      std::size_t pos = static_cast<std::size_t>(firstChar - 1 + k);
-      std::uint8_t ch = (firstChar >= 1 && pos < line.size()) ? static_cast<std::uint8_t>(line[pos]) : ' ';
-      SetCell(row0 + i, col + k, ch, attr);
+      const platform::CellChar shown = platform::CellForChar(line, pos, encoding);
+      SetCell(row0 + i, col + k, shown.cp437, attr, shown.unicode);
+      pos += platform::CharBytes(line, pos, encoding);
     }
   }
 }
@@ -110,7 +114,7 @@ void SaveRect(int top, int left, int bottom, int right, CellBuffer& buffer) {
     for (int c = left; c <= right; ++c, ++i) {
       if (i >= buffer.size()) buffer.resize(i + 1);
       const Cell* cell = Video().CellAt(r, c);
-      buffer[i] = cell ? static_cast<std::uint16_t>(cell->ch | (cell->attr << 8)) : 0x0720;
+      buffer[i] = cell ? (std::uint64_t{cell->ch} | (std::uint64_t{cell->attr} << 8) | (std::uint64_t{cell->unicode} << 16)) : 0x0720;
     }
   }
 }
@@ -134,6 +138,7 @@ void RestoreRect(int top, int left, int bottom, int right, const CellBuffer& buf
       if (Cell* cell = Video().CellAt(r, c)) {
         cell->ch = static_cast<std::uint8_t>(buffer[i] & 0xFF);
         cell->attr = static_cast<std::uint8_t>(buffer[i] >> 8);
+        cell->unicode = static_cast<char32_t>(buffer[i] >> 16);
       }
     }
   }
@@ -172,6 +177,10 @@ ColourPair SplitAttr(int attr) {
 std::uint8_t CharAt(int row, int col) {
   const Cell* cell = Video().CellAt(row, col);
   return cell ? cell->ch : ' ';
+}
+char32_t UnicodeAt(int row, int col) {
+  const Cell* cell = Video().CellAt(row, col);
+  return cell ? cell->unicode : 0;
 }
 std::uint8_t AttrAt(int row, int col) {
   const Cell* cell = Video().CellAt(row, col);

@@ -9,20 +9,24 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/text_encoding.h"
+
 namespace blurby {
 
-// Saved cells, character in the low byte and attribute in the high byte,
-// row by row. Callers size it RectCells(...) + 1.
-using CellBuffer = std::vector<std::uint16_t>;
+// Saved cells, row by row: the character in the low byte, the attribute in
+// the next, and from bit 16 up a Unicode character the cell shows instead
+// (0: none). Callers size it RectCells(...) + 1.
+using CellBuffer = std::vector<std::uint64_t>;
 
 inline constexpr int kKeepAttr = 255;
 
 void PutText(std::string_view text, int row, int col, int attr);
 void PutTextAtCursor(std::string_view text, int attr);
 // Count strings of `lines` from index `first`, one per row from the cursor
-// down, each written from its 1-based character FirstChar over exactly Width cells.
+// down, each written from its 1-based character FirstChar over exactly Width
+// cells. In UTF-8 a character is a whole sequence (platform/text_encoding.h).
 void PutLines(const std::vector<std::string>& lines, std::size_t first, int count, int firstChar,
-              int width, int attr);
+              int width, int attr, platform::TextEncoding encoding = platform::TextEncoding::kCp437);
 void DrawFrame(int top, int left, int bottom, int right, int style, int attr);
 void FillRect(int top, int left, int bottom, int right, int attr);
 void PaintRect(int top, int left, int bottom, int right, int attr);
@@ -67,6 +71,8 @@ ColourPair SplitAttr(int attr);
 
 // Reading cells back (the field editor works on the screen's own cells).
 std::uint8_t CharAt(int row, int col);
+// The Unicode character a cell shows in place of its code page 437 one, 0 none.
+char32_t UnicodeAt(int row, int col);
 std::uint8_t AttrAt(int row, int col);
 void PutChar(int row, int col, std::uint8_t ch);  // keeps the cell's attribute
 

@@ -1,7 +1,9 @@
 #include "viewer/text_viewer.h"
 
+#include <algorithm>
 #include <string>
 
+#include "platform/text_encoding.h"
 #include "services/file_error.h"
 #include "services/growing_file.h"
 #include "services/keyboard.h"
@@ -59,6 +61,28 @@ bool CarryOut(ViewerState& state, KeyCode key) {
   }
 }
 
+// The file's encoding, from its first bytes; the read position is put back
+// at the start.
+platform::TextEncoding SampledEncoding(int handle) {
+  std::string sample;
+  std::string buffer(4096, ' ');
+  std::size_t fileBytes = 0;  // of the file, line ends included
+  while (fileBytes < platform::kEncodingSampleBytes) {
+    std::size_t taken = 0;
+    const std::string piece = FileReadLine(handle, buffer, taken);
+    const int code = LastFileError();
+    if ((code != 0 && code != file_error::kLineContinues) || taken == 0) break;
+    sample += piece;
+    if (code == 0) sample += '\n';  // the line's end, one byte of its own
+    fileBytes += taken;
+  }
+  const bool cutShort = fileBytes > platform::kEncodingSampleBytes;
+  if (cutShort) sample.resize(sample.size() - std::min(sample.size(), fileBytes - platform::kEncodingSampleBytes));
+  FileSeek(handle, 0);
+  SetLastFileError(0);
+  return platform::DecideTextEncoding(sample, cutShort);
+}
+
 // Opens the file for the viewer: by name, or the handle the caller opened.
 int OpenForViewer(const std::string& name, std::optional<int> opened) {
   if (!opened) return FileOpen(name);
@@ -87,6 +111,7 @@ void View(std::string_view fileName, std::optional<int> opened, int width, int h
     saved.Restore();
     return;
   }
+  state.encoding = SampledEncoding(state.handle);
   if (!FillWindow(state)) return CloseAfterFailure(saved, state);
   RedrawWindow(state);
 

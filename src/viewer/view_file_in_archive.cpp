@@ -22,8 +22,10 @@ struct ViewerShape {
 constexpr ViewerShape kDescriptionShape{5, 30, 45, 9};
 constexpr ViewerShape kTextShape{8, 5, 70, 14};
 
-ViewerShape ShapeFor(const std::string& fileName) {
-  return fileName == kDescriptionFile ? kDescriptionShape : kTextShape;
+// Only a description at the archive's top level gets the description window;
+// `storedName` is the member's whole name, folders included.
+ViewerShape ShapeFor(const std::string& storedName) {
+  return storedName == kDescriptionFile ? kDescriptionShape : kTextShape;
 }
 
 void ShowViewerFailure() { MessageBox(1, kViewerFailureText, 3, kMessageAttr); }
@@ -38,7 +40,7 @@ void ViewFileInArchive() {
 
   MemberForViewing member(archive.name, contents.chosenName);
   if (member.opened()) {
-    const ViewerShape shape = ShapeFor(member.title());
+    const ViewerShape shape = ShapeFor(contents.chosenName);
     MoveCursor(shape.row, shape.col);
     ViewOpenFile(member.title(), member.handle(), shape.width, shape.height, kViewerAttr);
     if (FileFailed()) ShowViewerFailure();

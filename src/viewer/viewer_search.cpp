@@ -5,6 +5,8 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/cp437.h"
+#include "platform/text_encoding.h"
 #include "services/field_editor.h"
 #include "services/file_error.h"
 #include "services/keyboard.h"
@@ -74,7 +76,7 @@ bool FetchSearchLine(ViewerState& state) {
   } else if (!IndexNextLine(state, &line)) {
     return false;
   }
-  std::string prepared = ExpandTabs(AsciiCapitals(line.text));
+  std::string prepared = ExpandTabs(AsciiCapitals(line.text), kViewerTabSize, state.encoding);
   if (prepared.size() > line.text.size() &&
       !line.memory.Grow(static_cast<std::int64_t>(prepared.size() - line.text.size()))) {
     SetLastFileError(file_error::kOutOfTextMemory);
@@ -83,6 +85,13 @@ bool FetchSearchLine(ViewerState& state) {
   line.text = std::move(prepared);
   p.lineText = std::move(line);
   return true;
+}
+
+// The search text as the file's bytes would hold it: typed text is code page
+// 437, and a UTF-8 file holds its characters as UTF-8.
+std::string Pattern(const ViewerState& state) {
+  if (state.encoding == platform::TextEncoding::kUtf8) return platform::Cp437ToUtf8(Searched());
+  return Searched();
 }
 
 // 1-based position of the first occurrence starting at `from` or later; 0 none.
@@ -96,7 +105,7 @@ bool FindNextMatch(ViewerState& state) {
   SearchProgress& p = state.search;
   for (;;) {
     if (p.column == 0 && !FetchSearchLine(state)) return false;
-    p.column = FindFrom(p.lineText.text, Searched(), p.column + 1);
+    p.column = FindFrom(p.lineText.text, Pattern(state), p.column + 1);
     if (p.column != 0) return true;
     ++p.line;
     // Tested before a wrap can take the line back to 1: a continued search
@@ -126,16 +135,20 @@ bool ShowMatch(ViewerState& state) {
   const int firstLine = state.nextLine - w.height;
   const int row = firstLine >= 1 ? p.line - firstLine + 1 : p.line;
 
-  const int length = static_cast<int>(Searched().size());
-  if (state.leftColumn >= p.column) state.leftColumn = 1;
-  int col = p.column - state.leftColumn + 1;
+  // Columns count characters; the match's place in the line is in bytes.
+  const int length = static_cast<int>(platform::CountChars(Pattern(state), state.encoding));
+  const std::string_view before =
+      std::string_view(p.lineText.text).substr(0, static_cast<std::size_t>(p.column - 1));
+  const int column = static_cast<int>(platform::CountChars(before, state.encoding)) + 1;
+  if (state.leftColumn >= column) state.leftColumn = 1;
+  int col = column - state.leftColumn + 1;
   if (col > w.width - length) {
-    state.leftColumn = std::max(p.column - w.width / 2, 1);
-    col = p.column - state.leftColumn + 1;
+    state.leftColumn = std::max(column - w.width / 2, 1);
+    col = column - state.leftColumn + 1;
   }
 
   MoveCursor(w.row0 + 1, w.col0 + 1);
-  PutLines(state.windowLines, 0, w.height, state.leftColumn, w.width, w.attr);
+  PutLines(state.windowLines, 0, w.height, state.leftColumn, w.width, w.attr, state.encoding);
   const int right = std::min(w.col0 + col + length - 1, w.col0 + w.width);
   PaintRect(w.row0 + row, w.col0 + col, w.row0 + row, right, kSearchHighlightAttr);
   state.keepHighlight = true;

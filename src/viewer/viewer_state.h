@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/text_encoding.h"
 #include "services/text_memory.h"
 #include "viewer/viewer_frame.h"
 
@@ -42,6 +43,8 @@ struct SearchProgress {
 struct ViewerState {
   ViewerGeometry window;
   int handle = -1;
+  // Decided once when the file opens; columns count its characters.
+  platform::TextEncoding encoding = platform::TextEncoding::kCp437;
   std::string readBuffer = std::string(kReadPieceBytes, ' ');
 
   // Row r of the window shows windowLines[r - 1] (tabs expanded).
@@ -56,7 +59,7 @@ struct ViewerState {
   int indexedLines = 1; // the next line the indexer reads
   bool indexComplete = false;
   int leftColumn = 1;   // the character shown in text column 1
-  int longestLine = 0;  // the longest line read so far, tabs expanded
+  int longestLine = 0;  // the longest line read so far in characters, tabs expanded
 
   ScrollThumbs thumbs;
   // After a search hit the next redraw writes characters only, keeping the

@@ -35,7 +35,7 @@ std::optional<HeldText> ReadLine(ViewerState& state, int line, LineBookkeeping b
   if (!read) return std::nullopt;
   const std::size_t rawLength = read->text.size();
   if (bookkeeping.recordNext) StartOf(state, line + 1) = StartOf(state, line) + read->fileBytes;
-  std::string expanded = ExpandTabs(read->text);
+  std::string expanded = ExpandTabs(read->text, kViewerTabSize, state.encoding);
   if (expanded.size() > rawLength &&
       !read->memory.Grow(static_cast<std::int64_t>(expanded.size() - rawLength))) {
     OutOfTextMemory();
@@ -43,7 +43,8 @@ std::optional<HeldText> ReadLine(ViewerState& state, int line, LineBookkeeping b
   }
   read->text = std::move(expanded);
   if (bookkeeping.updateLongest)
-    state.longestLine = std::max(state.longestLine, static_cast<int>(read->text.size()));
+    state.longestLine =
+        std::max(state.longestLine, static_cast<int>(platform::CountChars(read->text, state.encoding)));
   return read;
 }
 
@@ -247,7 +248,7 @@ void RedrawWindow(ViewerState& state) {
   MoveCursor(w.row0 + 1, w.col0 + 1);
   const int attr = state.keepHighlight ? kKeepAttr : w.attr;
   state.keepHighlight = false;
-  PutLines(state.windowLines, 0, w.height, state.leftColumn, w.width, attr);
+  PutLines(state.windowLines, 0, w.height, state.leftColumn, w.width, attr, state.encoding);
 }
 
 void UpdateViewerScrollBars(ViewerState& state) {

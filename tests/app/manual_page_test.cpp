@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -60,6 +61,39 @@ TEST(ManualPage, DocumentsEveryOptionOfTheUsage) {
   for (const std::string& option : options) EXPECT_NE(page.text.find(option), std::string::npos) << option;
   for (const char* section : {"EXIT STATUS", "SEE ALSO", "ENVIRONMENT"})
     EXPECT_NE(page.text.find(section), std::string::npos) << section;
+}
+
+// Each variable the program reads has one entry under ENVIRONMENT: the
+// entries' names are the lines that start at the tag's indent.
+TEST(ManualPage, ListsEachEnvironmentVariableOnce) {
+  const Output page = Capture("groff -man -Tascii -P-cbou " + kManual + " 2>/dev/null");
+  ASSERT_EQ(page.status, 0);
+  const std::size_t begin = page.text.find("\nENVIRONMENT\n");
+  const std::size_t end = page.text.find("\nNOTES\n");
+  ASSERT_NE(begin, std::string::npos);
+  ASSERT_NE(end, std::string::npos);
+  const std::string section = page.text.substr(begin, end - begin);
+  std::vector<std::string> names;
+  const std::string indent = "\n       ";
+  for (std::size_t pos = section.find(indent); pos != std::string::npos; pos = section.find(indent, pos)) {
+    pos += indent.size();
+    std::size_t stop = pos;
+    while (stop < section.size() && (std::isupper(static_cast<unsigned char>(section[stop])) || section[stop] == '_'))
+      ++stop;
+    if (stop > pos) names.push_back(section.substr(pos, stop - pos));
+  }
+  for (const char* name : {"COMSPEC", "PATH", "ESCDELAY", "NO_COLOR", "TERM", "TMPDIR"})
+    EXPECT_EQ(std::count(names.begin(), names.end(), std::string(name)), 1) << name;
+}
+
+// The README says how to read the page before anything is installed, and
+// how to make and install the package.
+TEST(ManualPage, TheReadmeNamesThePageBeforeInstalling) {
+  const Output readme = Capture("cat " BLURBY_SOURCE_DIR "/README.md");
+  ASSERT_EQ(readme.status, 0);
+  for (const char* line : {"    man -l docs/blurby.1\n", "    (cd build && cpack -G DEB)\n",
+                           "    sudo apt install ./build/blurby_*.deb\n"})
+    EXPECT_NE(readme.text.find(line), std::string::npos) << line;
 }
 
 TEST(ManualPage, InstallPutsProgramAndPageUnderThePrefix) {

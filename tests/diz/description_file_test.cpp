@@ -133,5 +133,37 @@ TEST_F(DescriptionFileTest, ReadStopsAtTheEighthLineOfAHugeFile) {
   for (int k = 2; k <= kMaxLines; ++k) EXPECT_EQ(LineAt(lines, k), "more");
 }
 
+// Whether saving the lines the editor keeps would lose text of the file.
+TEST_F(DescriptionFileTest, ReadSaysWhenSavingWouldShortenTheText) {
+  std::string eight;
+  for (int k = 1; k <= 8; ++k) eight += "line " + std::to_string(k) + "\r\n";
+  const std::string full(45, 'x');
+  const struct {
+    const char* what;
+    std::string text;
+    bool shortened;
+  } cases[] = {
+      {"eight lines", eight, false},
+      {"eight lines and a ^Z", eight + "\x1a", false},
+      {"eight lines, a ^Z and anything after it", eight + "\x1a" "garbage\r\nmore\r\n", false},
+      {"eight lines and empty lines", eight + "\r\n\r\n\n", false},
+      {"eight lines and blank lines", eight + "   \r\n\t\r\n", false},
+      {"trailing spaces past column 45", full + "      \r\n" + "two\r\n", false},
+      {"45 characters exactly", full + "\r\n", false},
+      {"a ninth line", eight + "nine\r\n", true},
+      {"a ninth line without a line end", eight + "nine", true},
+      {"text after blank lines past line 8", eight + "\r\n\r\nlate\r\n", true},
+      {"a 46th character", full + "y\r\n", true},
+      {"text after spaces past column 45", full + "   y\r\n", true},
+      {"a ^Z ends the text before line 9", eight.substr(0, eight.size() - 2) + "\x1a" "\r\nnine\r\n", false},
+      {"empty file", "", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir::WriteFile("FILE_ID.DIZ", c.text);
+    EXPECT_EQ(ReadDescriptionChecked("FILE_ID.DIZ").shortened, c.shortened);
+  }
+}
+
 }  // namespace
 }  // namespace blurby

@@ -57,6 +57,37 @@ TEST_F(PickArchiveTest, ElevenNamesShowTenSortedAndScroll) {
   ExpectScreenAsBefore();
 }
 
+// Names that would both show as chapte~l.zip are told apart in the list, and
+// the highlighted one's whole name is on row 20 until the list closes.
+TEST_F(PickArchiveTest, LongNamesAreToldApartAndShownWholeOnRow20) {
+  for (const char* name : {"chapter-01-final.zip", "chapter-02-final.zip", "A.ZIP"}) TempDir::WriteFile(name, "");
+  harness.Keys({keys::Down, keys::Down, keys::Up, keys::Up, keys::Down, keys::Down, keys::Enter});
+  const PickedArchive picked = PickArchive();
+  EXPECT_EQ(picked.name, "chapter-02-final.zip");
+
+  const auto& frames = harness.console().Frames();
+  ASSERT_GE(frames.size(), 7u);
+  const std::size_t first = frames.size() - 7;  // the list's waits, one a key
+  EXPECT_EQ(FrameText(frames[first], 6, 61, 12), "A.ZIP       ");
+  EXPECT_EQ(FrameText(frames[first], 7, 61, 12), "chap~01~.zip");
+  EXPECT_EQ(FrameText(frames[first], 8, 61, 12), "chap~02~.zip");
+  EXPECT_EQ(FrameText(frames[first], 20, 1, 80), std::string(80, ' ')) << "A.ZIP is not shortened";
+  EXPECT_EQ(FrameText(frames[first + 1], 20, 1, 22), "chapter-01-final.zip  ");
+  EXPECT_EQ(FrameText(frames[first + 2], 20, 1, 22), "chapter-02-final.zip  ");
+  EXPECT_EQ(FrameText(frames[first + 4], 20, 1, 80), std::string(80, ' '));
+  ExpectScreenAsBefore();
+}
+
+TEST_F(PickArchiveTest, AWholeNameIsCutAtTheScreensEdge) {
+  const std::string name = std::string(90, 'n') + ".zip";
+  TempDir::WriteFile(name, "");
+  harness.Key(keys::Esc);
+  PickArchive();
+  const platform::VideoMemory& frame = ListFrame();
+  EXPECT_EQ(FrameText(frame, 20, 1, 80), std::string(80, 'n'));
+  ExpectScreenAsBefore();
+}
+
 TEST_F(PickArchiveTest, NoArchiveShowsATimedBoxAndNoWindow) {
   TempDir::WriteFile("README.TXT", "");
   const PickedArchive picked = PickArchive();

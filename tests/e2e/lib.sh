@@ -50,6 +50,11 @@ e2e_init() {
   mkdir "$E2E_DIR"
   E2E_SOCKET="blurby-e2e-$$-$RANDOM"
   trap e2e_cleanup EXIT
+  # A TERM, INT or HUP (a test run stopped) still cleans up on the way out.
+  trap 'exit 143' TERM
+  trap 'exit 130' INT
+  trap 'exit 129' HUP
+  e2e_watchdog
   cat >"$E2E_HOME/tmux.conf" <<EOF
 set -g status off
 set -g default-terminal "$E2E_TERM"
@@ -57,6 +62,19 @@ set -g escape-time 0
 set -g remain-on-exit on
 set -g history-limit 100
 EOF
+}
+
+# The tmux server leaves the script's process tree as it starts, so a script
+# that dies without its clean-up (ctest's timeout kills it with SIGKILL) would
+# leave the server and the program in its pane running. A watchdog outside
+# the tree (setsid -f) waits for the script to end and then does the clean-up.
+e2e_watchdog() {
+  command -v setsid >/dev/null || return 0
+  setsid -f bash -c '
+    while kill -0 "$1" 2>/dev/null; do sleep 0.5; done
+    tmux -L "$2" kill-server 2>/dev/null
+    rm -rf "$3" 2>/dev/null || { sleep 0.2; rm -rf "$3"; }
+  ' e2e-watchdog "$$" "$E2E_SOCKET" "$E2E_HOME" </dev/null >/dev/null 2>&1
 }
 
 e2e_cleanup() {

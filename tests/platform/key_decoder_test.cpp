@@ -286,6 +286,60 @@ TEST(KeyDecoder, CtrlZAsksForASuspendInItsPlace) {
   }
 }
 
+// A slow link: an Esc taken alone (the input stayed quiet) and the rest of a
+// key's sequence arriving after it. A tail within the window is dropped, even
+// when it comes in pieces; anything else after the Esc is typed keys.
+TEST(KeyDecoder, DropsASequenceTailThatFollowsALoneEsc) {
+  struct Piece {
+    std::int64_t atMs;
+    std::string bytes;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Piece> pieces;
+    std::vector<KeyCode> keys;  // after the Esc
+  };
+  const Case cases[] = {
+      {"CSI arrow tail", {{150, "[B"}}, {}},
+      {"SS3 arrow tail", {{400, "OA"}}, {}},
+      {"modified key tail", {{20, "[1;5C"}}, {}},
+      {"tilde key tail", {{900, "[6~"}}, {}},
+      {"tail in pieces", {{100, "["}, {250, "1;"}, {400, "5D"}}, {}},
+      {"tail then typed keys", {{100, "[Bab"}}, {'a', 'b'}},
+      {"tail after the window", {{1200, "[B"}}, {'[', 'B'}},
+      {"typed letters", {{100, "ab"}}, {'a', 'b'}},
+      {"a lone bracket", {{100, "["}}, {'['}},
+      {"a second Esc", {{100, "\x1b"}}, {keys::Esc}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    KeyQueue queue;
+    queue.Feed('\x1b');
+    EXPECT_FALSE(queue.Next(false, 0));
+    EXPECT_EQ(queue.Next(true, 0), (KeyPress{27, 0}));
+    std::vector<KeyCode> keys;
+    for (const Piece& piece : c.pieces) {
+      queue.Feed(piece.bytes);
+      while (auto key = queue.Next(false, piece.atMs)) keys.push_back(CodeOf(*key));
+    }
+    // The input goes quiet after the last piece.
+    while (queue.HasPendingBytes())
+      if (auto key = queue.Next(true, c.pieces.back().atMs + 300)) keys.push_back(CodeOf(*key));
+    EXPECT_EQ(keys, c.keys);
+  }
+}
+
+// Sequences that arrive whole keep their meaning after a lone Esc too.
+TEST(KeyDecoder, WholeSequencesAfterALoneEscAreKeys) {
+  KeyQueue queue;
+  queue.Feed('\x1b');
+  EXPECT_EQ(queue.Next(true, 0), (KeyPress{27, 0}));
+  queue.Feed("x\x1b[B\x1b" "1\x1b" "c");
+  std::vector<KeyCode> keys;
+  while (auto key = queue.Next(false, 100)) keys.push_back(CodeOf(*key));
+  EXPECT_EQ(keys, (std::vector<KeyCode>{'x', keys::Down, keys::F1, keys::AltC}));
+}
+
 TEST(KeyDecoder, WaitsForTheRestOfAUtf8Character) {
   KeyQueue queue;
   queue.Feed('\xc3');

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -101,6 +103,69 @@ TEST(NameFieldTest, EveryNameIsCountedAndCutAsItsDecodedCharacters) {
       EXPECT_EQ(ShortenName(name, width), cut);
     }
   }
+}
+
+// Names of one list that would look the same are told apart; all others keep
+// their usual form.
+TEST(DistinctShortNamesTest, NamesThatWouldLookAlikeAreToldApart) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> names;
+    std::vector<std::string> shown;
+  };
+  const Case cases[] = {
+      {"no clash: the usual forms", {"chapter-01-final.zip", "README.TXT", "notes-2024.txt"},
+       {"chapte~l.zip", "README.TXT", "notes-~4.txt"}},
+      {"two archives", {"chapter-01-final.zip", "chapter-02-final.zip"}, {"chap~01~.zip", "chap~02~.zip"}},
+      {"two members", {"report-2024-a.txt", "report-2023-a.txt"}, {"repo~24~.txt", "repo~23~.txt"}},
+      {"the longer example", {"release-2024-01-final.zip", "release-2024-02-final.zip"},
+       {"rele~01~.zip", "rele~02~.zip"}},
+      {"a real short name keeps its form",
+       {"backup~1.zip", "backup-2024-01.zip", "backup-2024-02.zip"},
+       {"backup~1.zip", "back~p-~.zip", "backup~2.zip"}},
+      {"three alike", {"log-2024-01-x.txt", "log-2024-02-x.txt", "log-2025-01-x.txt"},
+       {"log-~01~.txt", "log-~02~.txt", "log-~25~.txt"}},
+      {"the two characters end where they differ",
+       {"release-x1-final.zip", "release-y1-final.zip", "release-z1-final.zip"},
+       {"rele~-x~.zip", "rele~-y~.zip", "rele~-z~.zip"}},
+      // Characters code page 437 lacks all show as "?": still alike, so numbered.
+      {"still alike: numbered in name order",
+       {"release-\xE4\xB8\x81-final.zip", "release-\xE4\xB8\x80-final.zip", "read-me.txt"},
+       {"rele~2~.zip", "rele~1~.zip", "read-me.txt"}},
+      {"UTF-8 names count characters", {"caf\xC3\xA9-menu-01-x.txt", "caf\xC3\xA9-menu-02-x.txt"},
+       {"caf\xC3\xA9~01~.txt", "caf\xC3\xA9~02~.txt"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(DistinctShortNames(c.names), c.shown);
+  }
+}
+
+TEST(DistinctShortNamesTest, NumbersWhereTheTwoCharactersDoNotTellThemApart) {
+  // Each pair differs only past the middle, in the same two places.
+  const std::vector<std::string> names{"release-2024-aa-final.zip", "release-2024-ab-final.zip",
+                                       "release-2024-ba-final.zip", "release-2024-bb-final.zip"};
+  const std::vector<std::string> shown = DistinctShortNames(names);
+  for (std::size_t i = 0; i < shown.size(); ++i)
+    for (std::size_t j = i + 1; j < shown.size(); ++j) EXPECT_NE(shown[i], shown[j]) << i << " " << j;
+  for (const std::string& form : shown) EXPECT_LE(NameLength(form), 12u) << form;
+  EXPECT_EQ(DistinctShortNames(std::vector<std::string>{"release-1-final.zip", "release-1-final.zip"}),
+            (std::vector<std::string>{"rele~1~.zip", "rele~2~.zip"}));
+}
+
+// A list where every name shortens alike (an archive of numbered photos):
+// each gets a form of its own, and a form never exceeds the field.
+TEST(DistinctShortNamesTest, ManyAlikeNamesAllGetFormsOfTheirOwn) {
+  std::vector<std::string> names;
+  for (int n = 0; n < 20000; ++n) {
+    char name[40];
+    std::snprintf(name, sizeof name, "photo-%06d-holiday.jpg", (n * 7919) % 20000);
+    names.push_back(name);
+  }
+  std::vector<std::string> forms = DistinctShortNames(names);
+  for (const std::string& form : forms) ASSERT_LE(NameLength(form), 12u) << form;
+  std::sort(forms.begin(), forms.end());
+  EXPECT_EQ(std::adjacent_find(forms.begin(), forms.end()), forms.end());
 }
 
 }  // namespace

@@ -129,3 +129,38 @@ TEST_F(PickListTest, CallingAgainWithTheReturnedSelectionStartsThere) {
 
 }  // namespace
 }  // namespace blurby
+
+namespace blurby {
+namespace {
+
+TEST(NextItemStartingWithTest, FindsTheNextItemByItsFirstCharacter) {
+  const std::vector<std::string> items{"ALPHA.ZIP", "beta.zip", "  BRAVO.ZIP", "2024.ZIP", "ALSO.ZIP"};
+  struct Case {
+    const char* what;
+    int current;
+    KeyCode key;
+    int expected;
+  };
+  const Case cases[] = {
+      {"a capital finds a capital", 1, 'B', 2},
+      {"a small letter finds either case", 1, 'b', 2},
+      {"the next one after the current", 2, 'b', 3},
+      {"leading blanks are skipped", 2, 'B', 3},
+      {"wraps past the last item", 5, 'a', 1},
+      {"from the first to the next", 1, 'a', 5},
+      {"a digit", 1, '2', 4},
+      {"the only one: stays", 4, '2', 4},
+      {"no item starts with it", 1, 'z', 0},
+      {"not a letter or digit", 1, '.', 0},
+      {"an extended key", 1, keys::F1, 0},
+      {"a letter above 127", 1, 0x82, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(NextItemStartingWith(items, c.current, c.key), c.expected);
+  }
+  EXPECT_EQ(NextItemStartingWith(std::vector<std::string>{}, 1, 'a'), 0);
+}
+
+}  // namespace
+}  // namespace blurby

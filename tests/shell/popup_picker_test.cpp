@@ -47,6 +47,37 @@ TEST_F(PopupPickerTest, ChoosesWithEnterLeavesWithEscAndBeepsAtOtherKeys) {
   }
 }
 
+// A letter or digit moves the highlight to the next line starting with it,
+// scrolling a long list; one that no line starts with still beeps.
+TEST_F(PopupPickerTest, ALetterOrDigitJumpsToTheNextLineStartingWithIt) {
+  std::vector<std::string> many;
+  for (char c = 'A'; c <= 'L'; ++c) many.push_back(std::string(1, c) + "FILE.ZIP   ");
+  many.push_back("MFILE.ZIP   ");
+  many.push_back("MORE.ZIP    ");
+  many.push_back("2024.ZIP    ");
+  struct Case {
+    const char* what;
+    std::vector<KeyCode> keys;
+    int chosen;
+    int bells;
+  };
+  const Case cases[] = {
+      {"a letter below the window", {'m', keys::Enter}, 13, 0},
+      {"the same letter again", {'m', 'M', keys::Enter}, 14, 0},
+      {"wrapping back", {'m', 'm', 'm', keys::Enter}, 13, 0},
+      {"a digit", {'2', keys::Enter}, 15, 0},
+      {"then Up from there", {'2', keys::Up, keys::Enter}, 14, 0},
+      {"a letter no line starts with", {'d', 'z', keys::Enter}, 4, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int bellsBefore = harness.console().Bells();
+    for (KeyCode key : c.keys) harness.Key(key);
+    EXPECT_EQ(PickInPopup(many, place), c.chosen);
+    EXPECT_EQ(harness.console().Bells() - bellsBefore, c.bells);
+  }
+}
+
 TEST_F(PopupPickerTest, ShowsItsPromptAndAFrameAsHighAsItsLinesWhileItWaits) {
   harness.console().KeepFrames(true);
   harness.Key(keys::Esc);

@@ -5,6 +5,7 @@
 // extraction makes under the stored name cannot be opened.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <clocale>
 #include <cstdlib>
 #include <string>
@@ -34,7 +35,10 @@ class Latin1LocaleTest : public ArchiveWorkspace {
 };
 
 TEST_F(Latin1LocaleTest, ChosenMemberKeepsAccentedLettersAndOpens) {
-  ASSERT_EQ(std::toupper(0xE9), 0xC9) << "the locale's own capitals";
+  // Read at run time: a constant argument lets the compiler fold toupper as
+  // in the C locale, which would say nothing about the locale set here.
+  volatile int eAcute = 0xE9;
+  ASSERT_EQ(std::toupper(eAcute), 0xC9) << "the locale's own capitals";
   MakeZip("FILES.ZIP", {{"caf\xE9.txt", "caf\xE9\r\n", DosDate(1996, 5, 4)}});
   harness.Key(keys::Enter);
   const ContentsResult chosen = ArchiveContents("FILES.ZIP", ContentsMode::ChooseMember);

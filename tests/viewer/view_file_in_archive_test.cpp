@@ -134,6 +134,34 @@ TEST_F(ViewFileInArchiveTest, FileIdDizIsShownInTheDescriptionWindow) {
   EXPECT_EQ(FilesHere(), std::vector<std::string>{"FILES.ZIP"});
 }
 
+// Only a FILE_ID.DIZ at the archive's top level is a description: one in a
+// folder is a text like any other, in the 70 x 14 window.
+TEST_F(ViewFileInArchiveTest, AFileIdDizInAFolderIsShownInTheTextWindow) {
+  TempDir::MakeDirectory("src");
+  TempDir::MakeDirectory("src/DOCS");
+  TempDir::WriteFile("src/DOCS/FILE_ID.DIZ", "Inside a folder\r\n");
+  ASSERT_EQ(std::system("cd src && zip -q -D ../FILES.ZIP DOCS/FILE_ID.DIZ && cd .. && rm -r src"), 0);
+  ViewFirstMember();
+  EXPECT_TRUE(ViewerShowed("Inside a folder", 9, 6));
+  EXPECT_FALSE(ViewerShowed("Inside a folder", 6, 31));
+  EXPECT_EQ(FilesHere(), std::vector<std::string>{"FILES.ZIP"});
+}
+
+// A folder member has nothing to view: a box says so, and the list comes
+// back with the folder highlighted for another choice.
+TEST_F(ViewFileInArchiveTest, AFolderMemberSaysSoAndTheListComesBack) {
+  TempDir::MakeDirectory("src");
+  TempDir::MakeDirectory("src/DOCS");
+  TempDir::WriteFile("src/DOCS/READ.ME", "inside\r\n");
+  ASSERT_EQ(std::system("cd src && zip -q ../FILES.ZIP DOCS DOCS/READ.ME && cd .. && rm -r src"), 0);
+  harness.Keys({keys::Enter, keys::Enter, keys::Down, keys::Enter});
+  ViewFileInArchive();
+  EXPECT_TRUE(MessageWasShown(harness.console(), "DOCS/ is a folder - nothing to view"));
+  EXPECT_TRUE(ViewerShowed("inside", 9, 6));
+  EXPECT_FALSE(LastFrameWith(harness.console(), 8, "[  ]") != nullptr);
+  EXPECT_EQ(FilesHere(), std::vector<std::string>{"FILES.ZIP"});
+}
+
 TEST_F(ViewFileInArchiveTest, EscInTheContentsListLeavesTheDirectoryAlone) {
   MakeRealZip({{"README.TXT", "from the archive\r\n"}});
   TempDir::WriteFile("README.TXT", kUsersBytes);
