@@ -61,6 +61,65 @@ inline constexpr HeaderField kZipExtraLength{"extra length", 28, 2, "bytes of ex
 inline constexpr HeaderField kZipBlockId{"block id", 0, 2, "1: Zip64 sizes, original size first"};
 inline constexpr HeaderField kZipBlockSize{"block size", 2, 2, "bytes of data after these four"};
 
+// ZIP records after the members. Central directory record: a fixed part of
+// 46 bytes, then the name, the extra field and the comment.
+inline constexpr HeaderField kZipCentralSignature{"signature", 0, 4, "PK 1 2"};
+inline constexpr HeaderField kZipCentralMadeByVersion{"version made by", 4, 1, "the writer's version, 10 x major + minor"};
+inline constexpr HeaderField kZipCentralHost{"host", 5, 1, "0 MS-DOS, 3 Unix, 6 OS/2 HPFS, 11 NTFS, ..."};
+inline constexpr HeaderField kZipCentralNeeded{"version needed", 6, 2, "to extract"};
+inline constexpr HeaderField kZipCentralFlags{"flags", 8, 2, "bit 11: the name is UTF-8"};
+inline constexpr HeaderField kZipCentralMethod{"method", 10, 2, "compression method"};
+inline constexpr HeaderField kZipCentralTime{"time", 12, 2, "DOS time"};
+inline constexpr HeaderField kZipCentralDate{"date", 14, 2, "DOS date"};
+inline constexpr HeaderField kZipCentralCrc{"CRC", 16, 4, "CRC-32 of the data"};
+inline constexpr HeaderField kZipCentralPacked{"packed size", 20, 4, "all ones: in the Zip64 extra block"};
+inline constexpr HeaderField kZipCentralSize{"size", 24, 4, "all ones: in the Zip64 extra block"};
+inline constexpr HeaderField kZipCentralNameLength{"name length", 28, 2, "bytes of name after the fixed part"};
+inline constexpr HeaderField kZipCentralExtraLength{"extra length", 30, 2, "bytes of extra field after the name"};
+inline constexpr HeaderField kZipCentralCommentLength{"comment length", 32, 2, "bytes of comment after the extra field"};
+inline constexpr HeaderField kZipCentralDisk{"disk", 34, 2, "where the member starts; all ones: in the Zip64 extra block"};
+inline constexpr HeaderField kZipCentralInternal{"internal attributes", 36, 2, "bit 0: text"};
+inline constexpr HeaderField kZipCentralExternal{"external attributes", 38, 4, "the host's file attributes"};
+inline constexpr HeaderField kZipCentralLocalOffset{"local header offset", 42, 4, "all ones: in the Zip64 extra block"};
+// Zip64 extra block data (id 1): 8-byte values only for the fields marked
+// with all ones, in this order, each present only when marked.
+inline constexpr HeaderField kZip64ExtraOriginal{"size", 0, 8, "first, when the size is marked"};
+inline constexpr HeaderField kZip64ExtraPacked{"packed size", 0, 8, "next, when the packed size is marked"};
+inline constexpr HeaderField kZip64ExtraLocalOffset{"local header offset", 0, 8, "next, when the offset is marked"};
+// Unicode path extra block data (id 0x7075).
+inline constexpr HeaderField kZipUnicodePathVersion{"version", 0, 1, "1"};
+inline constexpr HeaderField kZipUnicodePathCrc{"name CRC", 1, 4, "CRC-32 of the stored name it stands for"};
+inline constexpr HeaderField kZipUnicodePathName{"name", 5, 0, "UTF-8, to the end of the block"};
+// End record: the last record of the file but for its comment.
+inline constexpr HeaderField kZipEndSignature{"signature", 0, 4, "PK 5 6"};
+inline constexpr HeaderField kZipEndDisk{"disk", 4, 2, "this disk's number"};
+inline constexpr HeaderField kZipEndDirectoryDisk{"directory's disk", 6, 2, "where the directory starts"};
+inline constexpr HeaderField kZipEndEntriesHere{"entries on this disk", 8, 2, "all ones: in the Zip64 end record"};
+inline constexpr HeaderField kZipEndEntries{"entries", 10, 2, "all ones: in the Zip64 end record"};
+inline constexpr HeaderField kZipEndDirectorySize{"directory size", 12, 4, "all ones: in the Zip64 end record"};
+inline constexpr HeaderField kZipEndDirectoryOffset{"directory offset", 16, 4, "not counting leading bytes; all ones: Zip64"};
+inline constexpr HeaderField kZipEndCommentLength{"comment length", 20, 2, "bytes of comment after the record"};
+// Zip64 end record locator: just before the end record.
+inline constexpr HeaderField kZipLocatorSignature{"signature", 0, 4, "PK 6 7"};
+inline constexpr HeaderField kZipLocatorDisk{"record's disk", 4, 4, "where the Zip64 end record lies"};
+inline constexpr HeaderField kZipLocatorRecordOffset{"record offset", 8, 8, "of the Zip64 end record, not counting leading bytes"};
+inline constexpr HeaderField kZipLocatorDisks{"disks", 16, 4, "how many"};
+// Digital signature record: after the last central record.
+inline constexpr HeaderField kZipSignatureRecordSignature{"signature", 0, 4, "PK 5 5"};
+inline constexpr HeaderField kZipSignatureRecordSize{"data size", 4, 2, "bytes of data after the fixed part"};
+// Zip64 end record: just before the locator (its extensible data, which no
+// writer fills, would lie between).
+inline constexpr HeaderField kZip64EndSignature{"signature", 0, 4, "PK 6 6"};
+inline constexpr HeaderField kZip64EndRecordSize{"record size", 4, 8, "bytes after these twelve"};
+inline constexpr HeaderField kZip64EndMadeBy{"version made by", 12, 2, "as in the central records"};
+inline constexpr HeaderField kZip64EndNeeded{"version needed", 14, 2, "to extract"};
+inline constexpr HeaderField kZip64EndDisk{"disk", 16, 4, "this disk's number"};
+inline constexpr HeaderField kZip64EndDirectoryDisk{"directory's disk", 20, 4, "where the directory starts"};
+inline constexpr HeaderField kZip64EndEntriesHere{"entries on this disk", 24, 8, "members on this disk"};
+inline constexpr HeaderField kZip64EndEntries{"entries", 32, 8, "members"};
+inline constexpr HeaderField kZip64EndDirectorySize{"directory size", 40, 8, "bytes of central records"};
+inline constexpr HeaderField kZip64EndDirectoryOffset{"directory offset", 48, 8, "not counting leading bytes"};
+
 // ZOO: the archive header, then a chain of directory entries.
 inline constexpr HeaderField kZooTag{"tag", 20, 4, "archive header: DC A7 C4 FD"};
 inline constexpr HeaderField kZooFirstEntry{"first entry", 24, 4, "archive header: offset of the first entry"};
@@ -110,6 +169,17 @@ inline constexpr int kZipBlockHeader = 4;
 inline constexpr std::uint16_t kZipSizesAfterData = 0x0008;
 inline constexpr std::uint32_t kZip64Marker = 0xFFFFFFFFu;
 inline constexpr std::uint16_t kZip64ExtraId = 0x0001;
+inline constexpr int kZip64ValueWidth = 8;
+inline constexpr std::uint16_t kZipUtf8Name = 0x0800;
+inline constexpr std::uint16_t kZipUnicodePathId = 0x7075;
+inline constexpr std::uint8_t kZipUnicodePathVersion1 = 1;
+inline constexpr int kZipCentralFixedPart = 46;
+inline constexpr int kZipEndLength = 22;
+inline constexpr int kZipSignatureRecordFixedPart = 6;
+inline constexpr int kZipLocatorLength = 20;
+inline constexpr int kZip64EndLength = 56;
+inline constexpr int kZip64EndSizeCounted = 12;  // the signature and the record size field
+inline constexpr std::uint16_t kZip16Marker = 0xFFFFu;
 // ZOO.
 inline constexpr char kZooTagBytes[] = "\xDC\xA7\xC4\xFD";
 // ARJ.

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 #include <initializer_list>
+#include <limits>
 #include <string_view>
 
 #include "archives/header_fields.h"
@@ -271,29 +272,15 @@ std::int64_t ZipHeaderLength(const HeaderWindow& w) {
 }
 
 // The sizes of the local header, the Zip64 extra block standing in for the
-// ones marked with all ones (original size first, as the block orders them).
+// ones marked with all ones.
 MemberSizes ZipSizes(const HeaderWindow& w) {
-  const std::uint32_t original = w.UnsignedLong(kZipSize);
-  const std::uint32_t packed = w.UnsignedLong(kZipPacked);
-  MemberSizes sizes{original, packed};
-  if (original != kZip64Marker && packed != kZip64Marker) return sizes;
-  const std::int64_t extraStart = kZipFixedPart + w.Word(kZipNameLength);
-  const std::int64_t extraEnd = extraStart + w.Word(kZipExtraLength);
-  for (std::int64_t at = extraStart; at + kZipBlockHeader <= extraEnd;) {
-    const std::uint16_t id = w.Word(kZipBlockId, at);
-    const std::int64_t blockEnd = at + kZipBlockHeader + w.Word(kZipBlockSize, at);
-    if (id == kZip64ExtraId) {
-      std::int64_t field = at + kZipBlockHeader;
-      if (original == kZip64Marker && field + 8 <= blockEnd) {
-        sizes.original = w.Quad(field);
-        field += 8;
-      }
-      if (packed == kZip64Marker && field + 8 <= blockEnd) sizes.packed = w.Quad(field);
-      break;
-    }
-    at = blockEnd;
+  Zip64Values values{w.UnsignedLong(kZipSize), w.UnsignedLong(kZipPacked), 0};
+  if (values.original != kZip64Marker && values.packed != kZip64Marker) {
+    return MemberSizes{values.original, values.packed};
   }
-  return sizes;
+  const std::int64_t extraStart = kZipFixedPart + w.Word(kZipNameLength);
+  ApplyZip64Extra(w, extraStart, extraStart + w.Word(kZipExtraLength), values);
+  return MemberSizes{values.original, values.packed};
 }
 
 // Everything the walk asks of a local header, each field read once.
@@ -301,7 +288,11 @@ HeaderLayout ZipLayout(const HeaderWindow& w, std::int64_t current) {
   HeaderLayout layout;
   layout.length = ZipHeaderLength(w);
   layout.sizes = ZipSizes(w);
-  layout.next = Plus(current, layout.length, layout.sizes.packed);
+  // A Zip64 size can reach past any file offset: such a header leads nowhere.
+  constexpr std::int64_t kLast = std::numeric_limits<std::int64_t>::max();
+  const bool fits = current >= 0 && current <= kLast - layout.length &&
+                    layout.sizes.packed <= static_cast<std::uint64_t>(kLast - current - layout.length);
+  layout.next = fits ? Plus(current, layout.length, layout.sizes.packed) : current;
   layout.zipSizesUnknown = (w.Word(kZipFlags) & kZipSizesAfterData) != 0 ||
                            layout.sizes.packed == kZip64Marker || layout.sizes.original == kZip64Marker;
   return layout;
@@ -449,6 +440,36 @@ std::int64_t ZooFirstEntryOffset(const HeaderWindow& archiveHeader) {
 }
 
 bool ZipLocalSizesUnknown(const HeaderWindow& window) { return ZipLayout(window, 0).zipSizesUnknown; }
+
+bool FindZipExtraBlock(const HeaderWindow& window, std::int64_t start, std::int64_t end, std::uint16_t id,
+                       std::int64_t& dataStart, std::int64_t& dataEnd) {
+  end = std::min<std::int64_t>(end, window.size);
+  for (std::int64_t at = start; at >= 0 && at + kZipBlockHeader <= end;) {
+    const std::int64_t blockEnd = at + kZipBlockHeader + window.Word(kZipBlockSize, at);
+    if (window.Word(kZipBlockId, at) == id) {
+      dataStart = at + kZipBlockHeader;
+      dataEnd = std::min(blockEnd, end);
+      return true;
+    }
+    at = blockEnd;
+  }
+  return false;
+}
+
+bool ApplyZip64Extra(const HeaderWindow& window, std::int64_t start, std::int64_t end, Zip64Values& values) {
+  std::int64_t at = 0;
+  std::int64_t blockEnd = 0;
+  if (!FindZipExtraBlock(window, start, end, kZip64ExtraId, at, blockEnd)) return true;
+  const auto take = [&](std::uint64_t& value, const HeaderField& field) {
+    if (value != kZip64Marker) return true;
+    if (at + kZip64ValueWidth > blockEnd) return false;
+    value = window.Quad(field, at);
+    at += kZip64ValueWidth;
+    return true;
+  };
+  return take(values.original, kZip64ExtraOriginal) && take(values.packed, kZip64ExtraPacked) &&
+         take(values.localOffset, kZip64ExtraLocalOffset);
+}
 
 namespace {
 

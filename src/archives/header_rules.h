@@ -30,6 +30,22 @@ std::int64_t ZooFirstEntryOffset(const HeaderWindow& archiveHeader);
 // its data (flag bit 3: written to a stream), so the header's may be 0, or
 // only the central directory has their Zip64 form; its record has them.
 bool ZipLocalSizesUnknown(const HeaderWindow& window);
+// ZIP only: the extra block of type `id` in the extra field that lies at
+// [start, end) of `window`; its data lie at [dataStart, dataEnd), cut at the
+// field's end. False when there is none.
+bool FindZipExtraBlock(const HeaderWindow& window, std::int64_t start, std::int64_t end, std::uint16_t id,
+                       std::int64_t& dataStart, std::int64_t& dataEnd);
+// ZIP only, for local headers and central directory records alike: the
+// values of the fixed part, widened, of which those marked with all ones are
+// taken from the Zip64 extra block of the extra field at [start, end), in
+// the block's order. A header without the block keeps the marked values;
+// false when the block holds fewer values than are marked (damaged).
+struct Zip64Values {
+  std::uint64_t original = 0;
+  std::uint64_t packed = 0;
+  std::uint64_t localOffset = 0;
+};
+bool ApplyZip64Extra(const HeaderWindow& window, std::int64_t start, std::int64_t end, Zip64Values& values);
 
 struct MemberName {
   std::string text;  // at most 12 characters

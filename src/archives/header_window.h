@@ -94,6 +94,9 @@ struct HeaderWindow {
   std::uint32_t UnsignedLong(const HeaderField& field, std::int64_t base = 0) const {
     return field.width == 4 ? UnsignedLong(base + field.at) : 0u;
   }
+  std::uint64_t Quad(const HeaderField& field, std::int64_t base = 0) const {
+    return field.width == 8 ? Quad(base + field.at) : std::uint64_t{0};
+  }
   // Byte `index` of the field (0 its first); the fill past its width too,
   // so a rule cannot read beyond the field it names.
   std::uint8_t ByteOf(const HeaderField& field, int index = 0) const {
@@ -101,13 +104,14 @@ struct HeaderWindow {
     return Byte(field.at + index);
   }
   // True when the field holds exactly `expected` (as many bytes as it is wide).
-  bool Holds(const HeaderField& field, std::string_view expected) const {
+  bool Holds(const HeaderField& field, std::string_view expected, std::int64_t base = 0) const {
     if (static_cast<int>(expected.size()) != field.width) return false;
-    if (Inside(field.at, field.width)) {
-      return std::memcmp(&bytes[static_cast<std::size_t>(field.at)], expected.data(), expected.size()) == 0;
+    const std::int64_t at = base + field.at;
+    if (Inside(at, field.width)) {
+      return std::memcmp(&bytes[static_cast<std::size_t>(at)], expected.data(), expected.size()) == 0;
     }
     for (int i = 0; i < field.width; ++i) {
-      if (ByteOf(field, i) != static_cast<std::uint8_t>(expected[static_cast<std::size_t>(i)])) return false;
+      if (Byte(at + i) != static_cast<std::uint8_t>(expected[static_cast<std::size_t>(i)])) return false;
     }
     return true;
   }

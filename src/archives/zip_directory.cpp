@@ -1,201 +1,349 @@
 #include "archives/zip_directory.h"
 
 #include <algorithm>
-#include <string>
+#include <limits>
+#include <numeric>
+#include <utility>
 
+#include "archives/header_fields.h"
+#include "archives/header_rules.h"
+#include "archives/header_window.h"
+#include "services/crc32.h"
 
 namespace blurby {
 
 namespace {
 
-std::uint16_t Le16(std::string_view b, std::size_t at) {
-  return static_cast<std::uint16_t>(static_cast<std::uint8_t>(b[at]) |
-                                    (static_cast<std::uint8_t>(b[at + 1]) << 8));
-}
-std::uint32_t Le32(std::string_view b, std::size_t at) {
-  return static_cast<std::uint32_t>(Le16(b, at)) | (static_cast<std::uint32_t>(Le16(b, at + 2)) << 16);
-}
-std::uint64_t Le64(std::string_view b, std::size_t at) {
-  return static_cast<std::uint64_t>(Le32(b, at)) | (static_cast<std::uint64_t>(Le32(b, at + 4)) << 32);
-}
-
-bool SignatureAt(std::string_view b, std::size_t at, char third, char fourth) {
-  return at + 4 <= b.size() && b[at] == 'P' && b[at + 1] == 'K' && b[at + 2] == third &&
-         b[at + 3] == fourth;
-}
-
-// End record: signature 0/4, disk 4/2, directory's disk 6/2, entries here
-// 8/2, entries 10/2, directory size 12/4, directory offset 16/4, comment
-// length 20/2; 22 bytes and the comment.
-constexpr std::size_t kEndRecordLength = 22;
-constexpr std::size_t kEndEntries = 10, kEndDirectorySize = 12, kEndDirectoryOffset = 16,
-                      kEndCommentLength = 20;
-// Zip64 locator, just before the end record: signature 0/4, disk 4/4, Zip64
-// end record offset 8/8, disks 16/4.
-constexpr std::size_t kLocatorLength = 20;
-constexpr std::size_t kLocatorRecordOffset = 8;
-// Zip64 end record: signature 0/4, ... entries 32/8, directory size 40/8,
-// directory offset 48/8.
-constexpr std::size_t kZip64RecordLength = 56;
-constexpr std::size_t kZip64Entries = 32, kZip64DirectorySize = 40, kZip64DirectoryOffset = 48;
-// Central directory record: signature 0/4, ... packed size 20/4, size 24/4,
-// name length 28/2, extra length 30/2, comment length 32/2, local header
-// offset 42/4; 46 bytes, then name, extra field and comment.
-constexpr std::size_t kRecordLength = 46;
-constexpr std::size_t kRecordCrc = 16, kRecordPacked = 20, kRecordSize = 24, kRecordNameLength = 28,
-                      kRecordExtraLength = 30, kRecordCommentLength = 32, kRecordLocalOffset = 42;
-constexpr std::uint32_t kZip64Marker = 0xFFFFFFFFu;
-constexpr std::uint16_t kZip64ExtraId = 0x0001;
+constexpr std::uint64_t kLastOffset = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
 
 // The largest end of file that can hold the end record with a comment and
 // the Zip64 locator before it.
-constexpr std::int64_t kLongestTail = kLocatorLength + kEndRecordLength + 65535;
+constexpr std::uint64_t kLongestTail = kZipLocatorLength + kZipEndLength + 65535;
 // Most archives have no comment: a first, small read at the end suffices.
-constexpr std::int64_t kShortTail = 1024;
+constexpr std::uint64_t kShortTail = 1024;
 // Directory records are read in runs of this size (more than the longest
 // record, so every run holds at least one whole one).
 constexpr std::size_t kDirectoryRun = 256 * 1024;
+// What may follow the last central record up to the end record: the Zip64
+// end record (with extensible data no writer fills), its locator and a
+// digital signature. Longer, and no whole end record follows.
+constexpr std::size_t kLongestTrail = 64 * 1024 + kZip64EndLength + kZipLocatorLength + kZipEndLength;
 
-// The Zip64 values of the record's extra field stand in for those marked
-// with all ones, in the order original size, packed size, local offset.
-void ApplyZip64Extra(std::string_view extra, ZipDirectoryMember& member, bool originalMarked,
-                     bool packedMarked, bool offsetMarked) {
-  for (std::size_t at = 0; at + 4 <= extra.size();) {
-    const std::size_t blockEnd = at + 4 + Le16(extra, at + 2);
-    if (Le16(extra, at) == kZip64ExtraId) {
-      std::size_t field = at + 4;
-      const std::size_t end = std::min(blockEnd, extra.size());
-      if (originalMarked && field + 8 <= end) {
-        member.original = Le64(extra, field);
-        field += 8;
-      }
-      if (packedMarked && field + 8 <= end) {
-        member.packed = Le64(extra, field);
-        field += 8;
-      }
-      if (offsetMarked && field + 8 <= end) {
-        member.localHeader = static_cast<std::int64_t>(Le64(extra, field) & 0x7FFFFFFFFFFFFFFFu);
-      }
-      return;
-    }
-    at = blockEnd;
-  }
+bool AddChecked(std::uint64_t a, std::uint64_t b, std::uint64_t& sum) {
+  if (a > std::numeric_limits<std::uint64_t>::max() - b) return false;
+  sum = a + b;
+  return true;
+}
+
+// The window over the bytes from `at`: `count` of them, fewer where `bytes`
+// end; `window` keeps its storage.
+void WindowOver(std::string_view bytes, std::size_t at, std::size_t count, HeaderWindow& window) {
+  window.Assign(at <= bytes.size() ? bytes.substr(at, count) : std::string_view{});
 }
 
 // `count` bytes at file offset `offset`; fewer at the end of the file.
-std::string ReadAt(const platform::ReadOnlyFile& file, std::int64_t offset, std::size_t count) {
+std::string ReadAt(const platform::ReadOnlyFile& file, std::uint64_t offset, std::size_t count) {
+  if (offset >= kLastOffset || count == 0) return {};
   std::string bytes(count, '\0');
-  const platform::ReadResult read =
-      count == 0 ? platform::ReadResult{} : file.ReadAt(static_cast<std::uint64_t>(offset), bytes.data(), count);
+  const platform::ReadResult read = file.ReadAt(offset, bytes.data(), count);
   bytes.resize(read.error != 0 ? 0 : read.bytes);
   return bytes;
 }
 
-bool FindEnd(const platform::ReadOnlyFile& file, std::int64_t length, std::int64_t tailLength, ZipEndRecord& end) {
-  const std::int64_t take = std::min(length, tailLength);
+bool FindEnd(const platform::ReadOnlyFile& file, std::uint64_t length, std::uint64_t tailLength, ZipEndRecord& end) {
+  const std::uint64_t take = std::min(length, tailLength);
   const std::string tail = ReadAt(file, length - take, static_cast<std::size_t>(take));
   return FindZipEndRecord(tail, length - take, end);
 }
 
+// The length of the central record that `window` starts with, name, extra
+// field and comment included.
+std::size_t CentralRecordLength(const HeaderWindow& window) {
+  return static_cast<std::size_t>(kZipCentralFixedPart) + window.Word(kZipCentralNameLength) +
+         window.Word(kZipCentralExtraLength) + window.Word(kZipCentralCommentLength);
+}
+
+// Bytes of the whole central records at the start of `bytes`.
+std::size_t CentralRecordsLength(std::string_view bytes) {
+  HeaderWindow window;
+  std::size_t at = 0;
+  for (;;) {
+    WindowOver(bytes, at, kZipCentralFixedPart, window);
+    if (window.size < kZipCentralFixedPart || !window.Holds(kZipCentralSignature, "PK\x01\x02")) return at;
+    const std::size_t length = CentralRecordLength(window);
+    if (length > bytes.size() - at) return at;
+    at += length;
+  }
+}
+
+// Whether `bytes`, what follows the last central record, hold the records
+// that end a ZIP up to a whole end record.
+bool TrailIsWhole(std::string_view bytes) {
+  HeaderWindow window;
+  std::uint64_t at = 0;
+  while (at < bytes.size()) {
+    WindowOver(bytes, static_cast<std::size_t>(at), kZip64EndLength, window);
+    std::uint64_t length = 0;
+    if (window.Holds(kZipEndSignature, "PK\x05\x06")) {
+      return window.size >= kZipEndLength;
+    } else if (window.Holds(kZip64EndSignature, "PK\x06\x06")) {
+      if (window.size < kZip64EndLength ||
+          !AddChecked(window.Quad(kZip64EndRecordSize), kZip64EndSizeCounted, length))
+        return false;
+    } else if (window.Holds(kZipLocatorSignature, "PK\x06\x07")) {
+      length = kZipLocatorLength;
+    } else if (window.Holds(kZipSignatureRecordSignature, "PK\x05\x05")) {
+      length = kZipSignatureRecordFixedPart + static_cast<std::uint64_t>(window.Word(kZipSignatureRecordSize));
+    } else {
+      return false;
+    }
+    if (!AddChecked(at, length, at)) return false;
+  }
+  return false;
+}
+
 }  // namespace
 
-bool FindZipEndRecord(std::string_view tail, std::int64_t tailStart, ZipEndRecord& end) {
-  if (tail.size() < kEndRecordLength) return false;
+bool FindZipEndRecord(std::string_view tail, std::uint64_t tailStart, ZipEndRecord& end) {
+  if (tail.size() < static_cast<std::size_t>(kZipEndLength)) return false;
   // The record whose comment reaches the end of the file is the one; a
   // signature inside a comment is not. Without such a record, the last.
+  HeaderWindow window;
   std::size_t chosen = std::string_view::npos;
-  for (std::size_t at = tail.size() - kEndRecordLength + 1; at-- > 0;) {
-    if (!SignatureAt(tail, at, 5, 6)) continue;
+  for (std::size_t at = tail.size() - kZipEndLength + 1; at-- > 0;) {
+    at = tail.rfind("PK\x05\x06", at);
+    if (at == std::string_view::npos) break;
     if (chosen == std::string_view::npos) chosen = at;
-    if (at + kEndRecordLength + Le16(tail, at + kEndCommentLength) == tail.size()) {
+    WindowOver(tail, at, kZipEndLength, window);
+    if (at + kZipEndLength + window.Word(kZipEndCommentLength) == tail.size()) {
       chosen = at;
       break;
     }
   }
   if (chosen == std::string_view::npos) return false;
-  const std::size_t at = chosen;
+  WindowOver(tail, chosen, kZipEndLength, window);
   end = ZipEndRecord{};
-  end.entries = Le16(tail, at + kEndEntries);
-  end.directorySize = Le32(tail, at + kEndDirectorySize);
-  end.directoryStart = Le32(tail, at + kEndDirectoryOffset);
-  end.recordAt = tailStart + static_cast<std::int64_t>(at);
-  if (at >= kLocatorLength && SignatureAt(tail, at - kLocatorLength, 6, 7)) {
-    end.needsZip64 = true;
-    end.zip64RecordAt = static_cast<std::int64_t>(
-        Le64(tail, at - kLocatorLength + kLocatorRecordOffset) & 0x7FFFFFFFFFFFFFFFu);
-  }
-  return true;
-}
-
-bool ApplyZip64EndRecord(std::string_view record, ZipEndRecord& end) {
-  if (record.size() < kZip64RecordLength || !SignatureAt(record, 0, 6, 6)) return false;
-  end.entries = Le64(record, kZip64Entries);
-  end.directorySize = Le64(record, kZip64DirectorySize);
-  end.directoryStart =
-      static_cast<std::int64_t>(Le64(record, kZip64DirectoryOffset) & 0x7FFFFFFFFFFFFFFFu);
-  end.recordAt = end.zip64RecordAt;
-  return true;
-}
-
-std::size_t ParseZipDirectory(std::string_view bytes, std::int64_t leading,
-                              std::vector<ZipDirectoryMember>& members) {
-  std::size_t at = 0;
-  while (at + kRecordLength <= bytes.size() && SignatureAt(bytes, at, 1, 2)) {
-    const std::size_t nameLength = Le16(bytes, at + kRecordNameLength);
-    const std::size_t extraLength = Le16(bytes, at + kRecordExtraLength);
-    const std::size_t recordEnd =
-        at + kRecordLength + nameLength + extraLength + Le16(bytes, at + kRecordCommentLength);
-    if (recordEnd > bytes.size()) break;
-    const std::uint32_t packed = Le32(bytes, at + kRecordPacked);
-    const std::uint32_t original = Le32(bytes, at + kRecordSize);
-    const std::uint32_t offset = Le32(bytes, at + kRecordLocalOffset);
-    ZipDirectoryMember member{static_cast<std::int64_t>(offset), packed, original,
-                              Le32(bytes, at + kRecordCrc)};
-    if (packed == kZip64Marker || original == kZip64Marker || offset == kZip64Marker) {
-      ApplyZip64Extra(bytes.substr(at + kRecordLength + nameLength, extraLength), member,
-                      original == kZip64Marker, packed == kZip64Marker, offset == kZip64Marker);
+  end.recordAt = tailStart + chosen;
+  end.disk = window.Word(kZipEndDisk);
+  end.directoryDisk = window.Word(kZipEndDirectoryDisk);
+  end.entries = window.Word(kZipEndEntries);
+  end.spanned = window.Word(kZipEndEntriesHere) != end.entries;
+  end.directorySize = window.UnsignedLong(kZipEndDirectorySize);
+  end.directoryStart = window.UnsignedLong(kZipEndDirectoryOffset);
+  end.directoryEnd = end.recordAt;
+  if (chosen >= static_cast<std::size_t>(kZipLocatorLength)) {
+    WindowOver(tail, chosen - kZipLocatorLength, kZipLocatorLength, window);
+    if (window.Holds(kZipLocatorSignature, "PK\x06\x07")) {
+      end.needsZip64 = true;
+      end.locatorAt = end.recordAt - kZipLocatorLength;
+      end.zip64RecordAt = window.Quad(kZipLocatorRecordOffset);
+      end.spanned = end.spanned || window.UnsignedLong(kZipLocatorDisks) > 1;
     }
-    member.localHeader += leading;
-    members.push_back(member);
-    at = recordEnd;
   }
-  return at;
+  return true;
+}
+
+std::uint64_t Zip64RecordBeforeLocator(const ZipEndRecord& end) {
+  return end.locatorAt >= static_cast<std::uint64_t>(kZip64EndLength) ? end.locatorAt - kZip64EndLength : 0;
+}
+
+bool ApplyZip64EndRecord(std::string_view record, std::uint64_t at, ZipEndRecord& end) {
+  const HeaderWindow window = HeaderWindow::From(record.substr(0, kZip64EndLength));
+  if (window.size < kZip64EndLength || !window.Holds(kZip64EndSignature, "PK\x06\x06")) return false;
+  end.disk = window.UnsignedLong(kZip64EndDisk);
+  end.directoryDisk = window.UnsignedLong(kZip64EndDirectoryDisk);
+  end.entries = window.Quad(kZip64EndEntries);
+  end.spanned = end.spanned || window.Quad(kZip64EndEntriesHere) != end.entries;
+  end.directorySize = window.Quad(kZip64EndDirectorySize);
+  end.directoryStart = window.Quad(kZip64EndDirectoryOffset);
+  end.directoryEnd = at;
+  return true;
+}
+
+bool LocateZipDirectory(const ZipEndRecord& end, std::uint64_t& start, std::uint64_t& leading) {
+  if (end.directorySize > end.directoryEnd) return false;
+  start = end.directoryEnd - end.directorySize;
+  if (end.directoryStart > start) return false;
+  leading = start - end.directoryStart;
+  return true;
+}
+
+NameEncoding ZipNameEncoding(std::uint16_t flags, std::uint8_t madeByVersion, std::uint8_t host,
+                             bool unicodePath) {
+  constexpr std::uint8_t kMsDos = 0, kOs2Hpfs = 6, kNtfs = 11;
+  if ((flags & kZipUtf8Name) != 0 || unicodePath) return NameEncoding::Utf8;
+  switch (host) {
+    case kMsDos:
+      // These writers kept the Windows code page's names.
+      if (madeByVersion == 25 || madeByVersion == 26 || madeByVersion == 40) return NameEncoding::Utf8WhenValid;
+      return NameEncoding::Cp437;
+    case kOs2Hpfs: return NameEncoding::Cp437;
+    case kNtfs: return madeByVersion == 50 ? NameEncoding::Cp437 : NameEncoding::Utf8WhenValid;
+    default: return NameEncoding::Utf8WhenValid;
+  }
+}
+
+ZipRecordsRead ParseZipDirectory(std::string_view bytes, std::uint64_t leading,
+                                 std::vector<ZipDirectoryMember>& members) {
+  ZipRecordsRead read;
+  HeaderWindow w;
+  for (;;) {
+    const std::size_t at = read.used;
+    const std::size_t rest = bytes.size() - at;
+    WindowOver(bytes, at, kHeaderWindowSize, w);
+    if (w.size < kZipCentralFixedPart || !w.Holds(kZipCentralSignature, "PK\x01\x02")) break;
+    const std::size_t length = CentralRecordLength(w);
+    if (length > rest) break;  // cut by the end of `bytes`
+    const std::int64_t nameLength = w.Word(kZipCentralNameLength);
+    const std::int64_t extraStart = kZipCentralFixedPart + nameLength;
+    const std::int64_t extraEnd = extraStart + w.Word(kZipCentralExtraLength);
+    if (extraEnd > w.size) WindowOver(bytes, at, static_cast<std::size_t>(extraEnd), w);
+    if (extraEnd > w.size) {  // longer than any window: its values cannot be trusted
+      read.damaged = true;
+      break;
+    }
+    Zip64Values values{w.UnsignedLong(kZipCentralSize), w.UnsignedLong(kZipCentralPacked),
+                       w.UnsignedLong(kZipCentralLocalOffset)};
+    std::uint64_t localHeader = 0;
+    if (!ApplyZip64Extra(w, extraStart, extraEnd, values) ||
+        !AddChecked(values.localOffset, leading, localHeader) || localHeader > kLastOffset) {
+      read.damaged = true;
+      break;
+    }
+    ZipDirectoryMember& member = members.emplace_back();
+    member.localHeader = static_cast<std::int64_t>(localHeader);
+    member.packed = values.packed;
+    member.original = values.original;
+    member.crc = w.UnsignedLong(kZipCentralCrc);
+    member.flags = w.Word(kZipCentralFlags);
+    member.method = w.Word(kZipCentralMethod);
+    member.madeByVersion = w.Byte(kZipCentralMadeByVersion);
+    member.host = w.Byte(kZipCentralHost);
+    member.time = w.Word(kZipCentralTime);
+    member.date = w.Word(kZipCentralDate);
+    member.name.assign(bytes.substr(at + kZipCentralFixedPart, static_cast<std::size_t>(nameLength)));
+    std::int64_t pathStart = 0;
+    std::int64_t pathEnd = 0;
+    if (FindZipExtraBlock(w, extraStart, extraEnd, kZipUnicodePathId, pathStart, pathEnd) &&
+        pathEnd > pathStart + kZipUnicodePathName.at &&
+        w.Byte(kZipUnicodePathVersion, pathStart) == kZipUnicodePathVersion1 &&
+        w.UnsignedLong(kZipUnicodePathCrc, pathStart) == Crc32(member.name)) {
+      const std::int64_t nameAt = pathStart + kZipUnicodePathName.at;
+      member.unicodeName.assign(bytes.substr(at + static_cast<std::size_t>(nameAt),
+                                             static_cast<std::size_t>(pathEnd - nameAt)));
+      member.hasUnicodeName = true;
+    }
+    member.encoding = ZipNameEncoding(member.flags, member.madeByVersion, member.host, member.hasUnicodeName);
+    read.used += length;
+  }
+  return read;
+}
+
+bool ZipDirectoryIsWhole(std::string_view bytes) {
+  return TrailIsWhole(bytes.substr(CentralRecordsLength(bytes)));
+}
+
+void IndexZipDirectory(ZipDirectory& directory) {
+  std::vector<ZipDirectoryMember>& members = directory.members;
+  std::vector<std::uint32_t>& order = directory.directoryOrder;
+  order.resize(members.size());
+  std::iota(order.begin(), order.end(), 0u);
+  // Most directories list their members in the order of their local headers.
+  const auto before = [](const ZipDirectoryMember& a, const ZipDirectoryMember& b) {
+    return a.localHeader < b.localHeader;
+  };
+  if (std::is_sorted(members.begin(), members.end(), before)) return;
+  std::vector<std::uint32_t> sorted(members.size());
+  std::iota(sorted.begin(), sorted.end(), 0u);
+  std::stable_sort(sorted.begin(), sorted.end(),
+                   [&](std::uint32_t a, std::uint32_t b) { return before(members[a], members[b]); });
+  std::vector<ZipDirectoryMember> byOffset;
+  byOffset.reserve(members.size());
+  for (std::size_t i = 0; i < sorted.size(); ++i) {
+    byOffset.push_back(std::move(members[sorted[i]]));
+    order[sorted[i]] = static_cast<std::uint32_t>(i);
+  }
+  members = std::move(byOffset);
 }
 
 ZipDirectory ReadZipDirectory(const platform::ReadOnlyFile& file) {
   ZipDirectory directory;
   const platform::LengthResult fileLength = file.Length();
-  const std::int64_t length = fileLength.error != 0 ? -1 : static_cast<std::int64_t>(fileLength.length);
+  const std::uint64_t length = fileLength.error != 0 ? 0 : fileLength.length;
   ZipEndRecord end;
   bool found = length > 0 && (FindEnd(file, length, kShortTail, end) ||
                               (length > kShortTail && FindEnd(file, length, kLongestTail, end)));
   if (found && end.needsZip64) {
-    found = ApplyZip64EndRecord(ReadAt(file, end.zip64RecordAt, kZip64RecordLength), end);
-  }
-  // Whatever stands before the directory's own idea of where it starts is
-  // leading bytes; a directory that claims more than the file holds is none.
-  const std::int64_t leading = found ? end.recordAt - static_cast<std::int64_t>(end.directorySize) -
-                                           end.directoryStart
-                                     : -1;
-  if (found && leading >= 0 && end.directorySize <= static_cast<std::uint64_t>(end.recordAt)) {
-    directory.found = true;
-    directory.start = end.directoryStart + leading;
-    std::uint64_t left = end.directorySize;
-    std::int64_t at = directory.start;
-    while (left > 0) {
-      const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(left, kDirectoryRun));
-      const std::string run = ReadAt(file, at, want);
-      const std::size_t used = ParseZipDirectory(run, leading, directory.members);
-      if (used == 0) break;  // no record where one should be: the rest is damaged
-      at += static_cast<std::int64_t>(used);
-      left -= std::min<std::uint64_t>(left, used);
+    // Just before the locator, where leading bytes do not move it; else
+    // where the locator says (a record with extensible data).
+    const std::uint64_t before = Zip64RecordBeforeLocator(end);
+    ZipEndRecord zip64 = end;
+    if (ApplyZip64EndRecord(ReadAt(file, before, kZip64EndLength), before, zip64) ||
+        ApplyZip64EndRecord(ReadAt(file, end.zip64RecordAt, kZip64EndLength), end.zip64RecordAt, zip64)) {
+      end = zip64;
+    } else if (end.entries == kZip16Marker || end.directorySize == kZip64Marker ||
+               end.directoryStart == kZip64Marker) {
+      found = false;  // its values are in a record that is not there
     }
-    std::stable_sort(directory.members.begin(), directory.members.end(),
-                     [](const ZipDirectoryMember& a, const ZipDirectoryMember& b) {
-                       return a.localHeader < b.localHeader;
-                     });
+  }
+  std::uint64_t start = 0;
+  std::uint64_t leading = 0;
+  found = found && LocateZipDirectory(end, start, leading);
+  if (found) {
+    directory.found = true;
+    directory.entries = end.entries;
+    // A directory on another disk, or one spread over several, is none of
+    // this file's.
+    directory.sound = end.disk == 0 && end.directoryDisk == 0 && !end.spanned;
+    std::string run = ReadAt(file, start, static_cast<std::size_t>(std::min<std::uint64_t>(end.directorySize, kDirectoryRun)));
+    if (end.directorySize > 0 && leading > 0 && !run.starts_with("PK\x01\x02")) {
+      // Bytes between the directory and the end record, not before the
+      // members: the directory is where it claims to be.
+      std::string claimed = ReadAt(file, end.directoryStart, run.size());
+      if (claimed.starts_with("PK\x01\x02")) {
+        start = end.directoryStart;
+        leading = 0;
+        run = std::move(claimed);
+      }
+    }
+    directory.start = static_cast<std::int64_t>(start);
+    directory.leading = leading;
+    std::uint64_t done = 0;
+    bool damaged = false;
+    while (directory.sound && done < end.directorySize) {
+      const ZipRecordsRead read = ParseZipDirectory(run, leading, directory.members);
+      done += read.used;
+      damaged = read.damaged;
+      if (read.used == 0 || damaged) break;  // no record where one should be
+      if (done < end.directorySize) {
+        run = ReadAt(file, start + done,
+                     static_cast<std::size_t>(std::min<std::uint64_t>(end.directorySize - done, kDirectoryRun)));
+      }
+    }
+    directory.sound = directory.sound && !damaged;
+    directory.whole = directory.sound && done == end.directorySize;
+    IndexZipDirectory(directory);
   }
   return directory;
+}
+
+bool ZipDirectoryWholeAt(const platform::ReadOnlyFile& file, std::int64_t offset) {
+  if (offset < 0) return false;
+  std::uint64_t at = static_cast<std::uint64_t>(offset);
+  bool whole = false;
+  for (;;) {
+    const std::string run = ReadAt(file, at, kDirectoryRun);
+    const std::size_t used = CentralRecordsLength(run);
+    // A run that ends in a record goes on in the next; whatever follows the
+    // records is read once, from where they end.
+    if (used > 0 && run.size() == kDirectoryRun && run.size() - used < kLongestTrail) {
+      at += used;
+      continue;
+    }
+    whole = TrailIsWhole(std::string_view(run).substr(used));
+    break;
+  }
+  return whole;
 }
 
 const ZipDirectoryMember* ZipMemberAt(const ZipDirectory& directory, std::int64_t offset) {

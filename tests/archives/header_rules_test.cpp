@@ -459,6 +459,31 @@ TEST(HeaderRules, SizesPerType) {
   }
 }
 
+// A Zip64 packed size near 2^63 leads nowhere: the next header would lie
+// past any file offset, and the sum is never formed in signed arithmetic.
+TEST(HeaderRules, ZipNextOffsetOfAHugeZip64SizeDoesNotWrap) {
+  struct Case {
+    const char* what;
+    std::uint32_t packedHigh;
+    std::int64_t current;
+    bool leads;
+  } cases[] = {
+      {"2^63 + 1", 0x80000000u, 0, false},
+      {"2^62 from far in", 0x40000000u, 0x3FFFFFFFFFFFFFFFll, false},
+      {"2^32 + 1", 1, 1000, true},
+  };
+  for (const Case& c : cases) {
+    const HeaderWindow window =
+        Zip(1, 20, 0xFFFFFFFFu).Long(22, 0xFFFFFFFFu).Word(31, 1).Word(33, 16).Long(35, 5).Long(39, 0)
+            .Long(43, 1).Long(47, c.packedHigh).Window();
+    const std::int64_t next = NextHeaderOffset(ArchiveType::Zip, window, c.current);
+    EXPECT_EQ(next > c.current, c.leads) << c.what;
+    if (c.leads) {
+      EXPECT_EQ(next, c.current + 30 + 1 + 20 + (std::int64_t{c.packedHigh} << 32) + 1) << c.what;
+    }
+  }
+}
+
 TEST(HeaderRules, ShortWindowReadsTheSpaceFillBeyondItsBytes) {
   // A ZIP local header cut after 20 bytes: the sizes run into the fill.
   std::string bytes = "PK\x03\x04";

@@ -60,9 +60,15 @@ void CheckRules(std::string_view bytes) {
   }
   // The ZIP records read at the end of an archive, from the same bytes.
   blurby::ZipEndRecord end;
-  if (blurby::FindZipEndRecord(bytes, 0, end)) (void)blurby::ApplyZip64EndRecord(bytes, end);
+  if (blurby::FindZipEndRecord(bytes, 0, end)) {
+    (void)blurby::ApplyZip64EndRecord(bytes, 0, end);
+    std::uint64_t start = 0;
+    std::uint64_t leading = 0;
+    if (blurby::LocateZipDirectory(end, start, leading) && start > end.directoryEnd) __builtin_trap();
+  }
   std::vector<blurby::ZipDirectoryMember> members;
-  if (blurby::ParseZipDirectory(bytes, 0, members) > bytes.size()) __builtin_trap();
+  if (blurby::ParseZipDirectory(bytes, 0, members).used > bytes.size()) __builtin_trap();
+  (void)blurby::ZipDirectoryIsWhole(bytes);
 }
 
 bool Damaged(blurby::WalkReason reason) {
