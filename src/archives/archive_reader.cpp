@@ -230,6 +230,13 @@ void ArchiveReader::TakeDirectorySizes(std::int64_t offset) {
 }
 
 std::int64_t ArchiveReader::NextOffset(std::int64_t current) {
+  if (fromDirectory_) {
+    const ZipDirectory& directory = *zipDirectory_;
+    const std::size_t next = zipMember_ + 1;
+    return next < directory.directoryOrder.size()
+               ? directory.members[directory.directoryOrder[next]].localHeader
+               : directory.start;
+  }
   if (directorySizes_) return ZipHeaderAfter(*zipDirectory_, current);
   if (!layoutKnown_ || layoutAt_ != current) TakeLayout(current);
   return layout_.next;
@@ -244,7 +251,99 @@ void ArchiveReader::StopAt(WalkEnd end, WalkReason reason, std::int64_t offset, 
   outcome_.error = error;
 }
 
+const ZipDirectoryMember& ArchiveReader::CurrentZipRecord() const {
+  const ZipDirectory& directory = *zipDirectory_;
+  return directory.members[directory.directoryOrder[zipMember_]];
+}
+
+// The record at `index` of the directory's order becomes the current member
+// once its local header is read and holds: the header's signature where the
+// record says it starts, the whole header in the file and the record's name
+// in it. Otherwise the walk ends there, damaged.
+int ArchiveReader::TakeZipRecord(std::size_t index) {
+  const ZipDirectory& directory = *zipDirectory_;
+  const ZipDirectoryMember& record = directory.members[directory.directoryOrder[index]];
+  const std::int64_t at = record.localHeader;
+  const bool close = index > 0 && at > current_ && at - current_ <= kCloseHeaders;
+  HeaderWindow& window = spare_;
+  const Read read = ReadWindowAt(ArchiveType::Zip, at, window, close);
+  if (read.status != kStatusFound) {
+    const WalkReason why = at > kLastReadableOffset ? WalkReason::BadOffset : ReasonOfRead(read.status);
+    StopAt(WalkEnd::Damaged, why, at, read.status > 0 ? read.status : 0);
+    return kStatusNoMember;
+  }
+  if (!PassesFirstHeaderCheck(ArchiveType::Zip, window)) {
+    StopAt(WalkEnd::Damaged, WalkReason::BadCheck, at);
+    return kStatusNoMember;
+  }
+  const HeaderLayout layout = HeaderLayoutOf(ArchiveType::Zip, window, at);
+  if (window.size < layout.length) {
+    StopAt(WalkEnd::Damaged, WalkReason::CutHeader, at);
+    return kStatusNoMember;
+  }
+  if (!ZipLocalNameIs(window, record.name)) {
+    StopAt(WalkEnd::Damaged, WalkReason::BadCheck, at);
+    return kStatusNoMember;
+  }
+  std::swap(archive_.header, spare_);
+  layout_ = layout;
+  layoutAt_ = at;
+  layoutKnown_ = true;
+  current_ = at;
+  zipMember_ = index;
+  const std::string& shown = record.ShownName();
+  name_.stored.assign(shown);
+  name_.text.assign(shown, 0, std::min<std::size_t>(shown.size(), kPatternWidth));
+  name_.length = static_cast<int>(shown.size());
+  //ENCODING name_.encoding = record.encoding;
+  directorySizes_ = MemberSizes{record.original, record.packed};
+  directoryCrc_ = record.crc;
+  return kStatusFound;
+}
+
+// A ZIP whose central directory is whole: its records are the members.
+int ArchiveReader::FindFirstInZipDirectory() {
+  const ZipDirectory& directory = *zipDirectory_;
+  fromDirectory_ = true;
+  zipMember_ = 0;
+  if (directory.directoryOrder.empty()) {
+    StopAt(WalkEnd::EndOfDirectory, WalkReason::EndOfDirectory, directory.start);
+    Close();
+    return kStatusNoMember;
+  }
+  int status = TakeZipRecord(0);
+  if (status == kStatusFound) {
+    StopAt(WalkEnd::Walking, WalkReason::Walking, 0);
+    if (CurrentMemberMatches(trimmedPattern_)) {
+      ++outcome_.members;
+    } else {
+      FindNext(status);
+    }
+  }
+  // A walk that ends before its first member is no listing of one.
+  if (status != kStatusFound && outcome_.end == WalkEnd::Damaged) outcome_.end = WalkEnd::Unreadable;
+  if (status != kStatusFound) Close();
+  return status;
+}
+
+void ArchiveReader::FindNextInZipDirectory(int& status) {
+  const ZipDirectory& directory = *zipDirectory_;
+  bool found = false;
+  while (status == kStatusFound && !found) {
+    const std::size_t next = zipMember_ + 1;
+    if (next >= directory.directoryOrder.size()) {
+      status = kStatusNoMember;
+      StopAt(WalkEnd::EndOfDirectory, WalkReason::EndOfDirectory, directory.start);
+      break;
+    }
+    status = TakeZipRecord(next);
+    if (status == kStatusFound) found = CurrentMemberMatches(trimmedPattern_);
+  }
+  if (found) ++outcome_.members;
+}
+
 void ArchiveReader::SetState(const ArchiveState& state) {
+  fromDirectory_ = false;
   archive_.type = state.type;
   archive_.pattern = PaddedPattern(state.pattern);
   trimmedPattern_ = TrimmedPattern(archive_.pattern);
@@ -279,6 +378,7 @@ int ArchiveReader::FindFirst(std::string_view archiveName, std::string_view patt
   // A short first read is judged by the check, not by the read's status.
   int status = first.status;
   SetState(ArchiveState{type, searchPattern, window});
+  if (type == ArchiveType::Zip && LoadedZipDirectory().whole) return FindFirstInZipDirectory();
 
   std::int64_t current = 0;
   WalkEnd failure = WalkEnd::Unreadable;
@@ -290,6 +390,10 @@ int ArchiveReader::FindFirst(std::string_view archiveName, std::string_view patt
     if (IsEndOfDirectory(type, window)) {
       failure = WalkEnd::EndOfDirectory;
       reason = WalkReason::EndOfDirectory;
+      if (type == ArchiveType::Zip && !ZipDirectoryWholeAt(file_, 0)) {
+        failure = WalkEnd::Unreadable;  // an end record cut short
+        reason = WalkReason::CutHeader;
+      }
     }
     if (type == ArchiveType::Zip && window.size > 0 && failure != WalkEnd::EndOfDirectory) {
       // Leading bytes (a self-extractor's stub): the end record says where
@@ -358,6 +462,10 @@ void ArchiveReader::FindNext(int& status) {
     status = kStatusNothingRead;
     return;
   }
+  if (fromDirectory_) {
+    FindNextInZipDirectory(status);
+    return;
+  }
   const ArchiveType type = archive_.type;
   const std::string_view pattern = trimmedPattern_;
   bool found = false;
@@ -392,7 +500,13 @@ void ArchiveReader::FindNext(int& status) {
     } else if (!PassesEndOfDirectoryCheck(type, window)) {
       status = kStatusNoMember;
       const WalkEnd end = EndOfWindow(type, window);
-      StopAt(end, end == WalkEnd::EndOfDirectory ? WalkReason::EndOfDirectory : WalkReason::BadCheck, next);
+      if (end == WalkEnd::EndOfDirectory && type == ArchiveType::Zip && !ZipDirectoryWholeAt(file_, next)) {
+        // The members end where a central directory starts that the file
+        // does not hold whole: an archive cut short.
+        StopAt(WalkEnd::Damaged, WalkReason::CutHeader, next);
+      } else {
+        StopAt(end, end == WalkEnd::EndOfDirectory ? WalkReason::EndOfDirectory : WalkReason::BadCheck, next);
+      }
     } else if (!TakeAsCurrent(next)) {
       status = kStatusNoMember;
       StopAt(WalkEnd::Damaged, WalkReason::CutHeader, next);
@@ -409,7 +523,10 @@ void ArchiveReader::FindNext(int& status) {
 
 void ArchiveReader::Close() { file_.Close(); }
 
-MemberDate ArchiveReader::Date() const { return MemberDateOf(archive_.type, archive_.header); }
+MemberDate ArchiveReader::Date() const {
+  if (fromDirectory_) return DecodeDateWord(CurrentZipRecord().date);
+  return MemberDateOf(archive_.type, archive_.header);
+}
 
 MemberSizes ArchiveReader::Sizes() const {
   if (directorySizes_) return *directorySizes_;

@@ -132,6 +132,10 @@ class ArchiveReader {
   void TakeDirectorySizes(std::int64_t offset);
   std::int64_t NextOffset(std::int64_t current);
   void StopAt(WalkEnd end, WalkReason reason, std::int64_t offset, int error = 0);
+  const ZipDirectoryMember& CurrentZipRecord() const;
+  int TakeZipRecord(std::size_t index);
+  int FindFirstInZipDirectory();
+  void FindNextInZipDirectory(int& status);
 
   platform::ReadOnlyFile file_;
   ArchiveState archive_;
@@ -157,6 +161,10 @@ class ArchiveReader {
   // The current member's sizes and CRC from its central directory record.
   std::optional<MemberSizes> directorySizes_;
   std::uint32_t directoryCrc_ = 0;
+  // ZIP with a whole central directory: the members are its records, in its
+  // order; zipMember_ is the current one's place in directoryOrder.
+  bool fromDirectory_ = false;
+  std::size_t zipMember_ = 0;
   // A run of the file read at once, for headers that stand close together.
   std::string run_;
   std::int64_t runStart_ = -1;  // -1: none

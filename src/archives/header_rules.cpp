@@ -456,6 +456,13 @@ bool FindZipExtraBlock(const HeaderWindow& window, std::int64_t start, std::int6
   return false;
 }
 
+bool ZipLocalNameIs(const HeaderWindow& window, std::string_view name) {
+  if (window.Word(kZipNameLength) != name.size()) return false;
+  const std::int64_t at = kZipFixedPart;
+  if (window.size < at + static_cast<std::int64_t>(name.size())) return false;
+  return name.empty() || std::memcmp(window.bytes.data() + at, name.data(), name.size()) == 0;
+}
+
 bool ApplyZip64Extra(const HeaderWindow& window, std::int64_t start, std::int64_t end, Zip64Values& values) {
   std::int64_t at = 0;
   std::int64_t blockEnd = 0;

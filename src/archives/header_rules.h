@@ -4,6 +4,7 @@
 // none of them reads the file.
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "archives/archive_type.h"
 #include "archives/header_window.h"
@@ -46,6 +47,8 @@ struct Zip64Values {
   std::uint64_t localOffset = 0;
 };
 bool ApplyZip64Extra(const HeaderWindow& window, std::int64_t start, std::int64_t end, Zip64Values& values);
+// ZIP only: the local header in `window` holds exactly the name `name`.
+bool ZipLocalNameIs(const HeaderWindow& window, std::string_view name);
 
 struct MemberName {
   std::string text;  // at most 12 characters

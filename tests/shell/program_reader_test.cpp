@@ -204,7 +204,10 @@ TEST_F(ArchiveReaderTest, WalksThatWouldGoRoundInCircles) {
   std::uint32_t second = first + 51 + static_cast<std::uint32_t>(kReadme.data.size());
   backwards.replace(second + 6, 4, self);  // the second points back to the first
 
+  // Without its central directory (which would give every member's place),
+  // a ZIP is walked header by header.
   std::string zip = test::ZipArchive({kReadme, kDiz});
+  zip.resize(zip.find("PK\x01\x02"));
   std::string back;
   test::PutLe32(back, 0xFFFFFFFFu - 30 - 10 + 1);  // packed -(30 + 10): back to the same header
   std::string zipLoop = zip;
@@ -238,8 +241,14 @@ TEST_F(ArchiveReaderTest, WalksThatWouldGoRoundInCircles) {
 TEST_F(ArchiveReaderTest, ZipLocalHeaderWithoutItsPackedSizeStopsTheWalk) {
   std::string zip = test::ZipArchive({kReadme, kDiz});
   zip.replace(18, 4, std::string(4, '\0'));  // packed size 0 although data follow
+  // The central directory places every member whatever the local headers say.
   TempDir::WriteFile("NOSIZE.ZIP", zip);
   int status = 0;
+  EXPECT_EQ(WalkNames("NOSIZE.ZIP", status), (std::vector<std::string>{"README.TXT", "FILE_ID.DIZ"}));
+  EXPECT_EQ(status, kStatusNoMember);
+  // Without it the walk goes by the local headers and stops there.
+  zip.resize(zip.find("PK\x01\x02"));
+  TempDir::WriteFile("NOSIZE.ZIP", zip);
   EXPECT_EQ(WalkNames("NOSIZE.ZIP", status), (std::vector<std::string>{"README.TXT"}));
   EXPECT_EQ(status, kStatusNoMember);
 }
