@@ -230,13 +230,7 @@ void ArchiveReader::TakeDirectorySizes(std::int64_t offset) {
 }
 
 std::int64_t ArchiveReader::NextOffset(std::int64_t current) {
-  if (fromDirectory_) {
-    const ZipDirectory& directory = *zipDirectory_;
-    const std::size_t next = zipMember_ + 1;
-    return next < directory.directoryOrder.size()
-               ? directory.members[directory.directoryOrder[next]].localHeader
-               : directory.start;
-  }
+  if (fromDirectory_) return zipNextRead_ == ZipRecordRead::Record ? zipNextRecord_.localHeader : zipPlace_.start;
   if (directorySizes_) return ZipHeaderAfter(*zipDirectory_, current);
   if (!layoutKnown_ || layoutAt_ != current) TakeLayout(current);
   return layout_.next;
@@ -251,20 +245,30 @@ void ArchiveReader::StopAt(WalkEnd end, WalkReason reason, std::int64_t offset, 
   outcome_.error = error;
 }
 
-const ZipDirectoryMember& ArchiveReader::CurrentZipRecord() const {
-  const ZipDirectory& directory = *zipDirectory_;
-  return directory.members[directory.directoryOrder[zipMember_]];
+void ArchiveReader::ReadZipRecordAhead() {
+  zipNextAt_ = zipCursor_.At();
+  zipNextRead_ = zipCursor_.Next(file_, zipNextRecord_);
 }
 
-// The record at `index` of the directory's order becomes the current member
-// once its local header is read and holds: the header's signature where the
-// record says it starts, the whole header in the file and the record's name
-// in it. Otherwise the walk ends there, damaged.
-int ArchiveReader::TakeZipRecord(std::size_t index) {
-  const ZipDirectory& directory = *zipDirectory_;
-  const ZipDirectoryMember& record = directory.members[directory.directoryOrder[index]];
+// A ZIP whose end records place a directory on this disk is read from it
+// when its first record is whole there (or it has none); otherwise the walk
+// goes by the local headers.
+bool ArchiveReader::StartFromZipDirectory() {
+  zipPlace_ = FindZipDirectory(file_);
+  if (!zipPlace_.found || !zipPlace_.sound) return false;
+  zipCursor_.Start(zipPlace_);
+  ReadZipRecordAhead();
+  return zipNextRead_ == ZipRecordRead::Record || zipNextRead_ == ZipRecordRead::End;
+}
+
+// The record read ahead becomes the current member once its local header is
+// read and holds: the header's signature where the record says it starts,
+// the whole header in the file and the record's name in it. Otherwise the
+// walk ends there, damaged.
+int ArchiveReader::TakeZipRecord() {
+  const ZipDirectoryMember& record = zipNextRecord_;
   const std::int64_t at = record.localHeader;
-  const bool close = index > 0 && at > current_ && at - current_ <= kCloseHeaders;
+  const bool close = at > current_ && at - current_ <= kCloseHeaders;
   HeaderWindow& window = spare_;
   const Read read = ReadWindowAt(ArchiveType::Zip, at, window, close);
   if (read.status != kStatusFound) {
@@ -276,8 +280,7 @@ int ArchiveReader::TakeZipRecord(std::size_t index) {
     StopAt(WalkEnd::Damaged, WalkReason::BadCheck, at);
     return kStatusNoMember;
   }
-  const HeaderLayout layout = HeaderLayoutOf(ArchiveType::Zip, window, at);
-  if (window.size < layout.length) {
+  if (window.size < HeaderLength(ArchiveType::Zip, window)) {
     StopAt(WalkEnd::Damaged, WalkReason::CutHeader, at);
     return kStatusNoMember;
   }
@@ -285,33 +288,30 @@ int ArchiveReader::TakeZipRecord(std::size_t index) {
     StopAt(WalkEnd::Damaged, WalkReason::BadCheck, at);
     return kStatusNoMember;
   }
+  // The sizes and the next header come from the directory, not this header.
   std::swap(archive_.header, spare_);
-  layout_ = layout;
-  layoutAt_ = at;
-  layoutKnown_ = true;
   current_ = at;
-  zipMember_ = index;
   const std::string& shown = record.ShownName();
   name_.stored.assign(shown);
   name_.text.assign(shown, 0, std::min<std::size_t>(shown.size(), kPatternWidth));
   name_.length = static_cast<int>(shown.size());
-  //ENCODING name_.encoding = record.encoding;
   directorySizes_ = MemberSizes{record.original, record.packed};
   directoryCrc_ = record.crc;
+  std::swap(zipRecord_, zipNextRecord_);
+  ReadZipRecordAhead();
   return kStatusFound;
 }
 
-// A ZIP whose central directory is whole: its records are the members.
+// A ZIP read from its central directory: its records are the members.
 int ArchiveReader::FindFirstInZipDirectory() {
-  const ZipDirectory& directory = *zipDirectory_;
   fromDirectory_ = true;
-  zipMember_ = 0;
-  if (directory.directoryOrder.empty()) {
-    StopAt(WalkEnd::EndOfDirectory, WalkReason::EndOfDirectory, directory.start);
-    Close();
-    return kStatusNoMember;
+  current_ = -1;  // so that a first header at 0 is read in a run
+  int status = kStatusNoMember;
+  if (zipNextRead_ == ZipRecordRead::End) {
+    StopAt(WalkEnd::EndOfDirectory, WalkReason::EndOfDirectory, zipPlace_.start);
+  } else {
+    status = TakeZipRecord();
   }
-  int status = TakeZipRecord(0);
   if (status == kStatusFound) {
     StopAt(WalkEnd::Walking, WalkReason::Walking, 0);
     if (CurrentMemberMatches(trimmedPattern_)) {
@@ -327,16 +327,16 @@ int ArchiveReader::FindFirstInZipDirectory() {
 }
 
 void ArchiveReader::FindNextInZipDirectory(int& status) {
-  const ZipDirectory& directory = *zipDirectory_;
   bool found = false;
   while (status == kStatusFound && !found) {
-    const std::size_t next = zipMember_ + 1;
-    if (next >= directory.directoryOrder.size()) {
-      status = kStatusNoMember;
-      StopAt(WalkEnd::EndOfDirectory, WalkReason::EndOfDirectory, directory.start);
-      break;
+    status = kStatusNoMember;
+    if (zipNextRead_ == ZipRecordRead::End) {
+      StopAt(WalkEnd::EndOfDirectory, WalkReason::EndOfDirectory, zipPlace_.start);
+    } else if (zipNextRead_ != ZipRecordRead::Record) {
+      StopAt(WalkEnd::Damaged, WalkReason::BadCheck, zipNextAt_);  // the directory's own record
+    } else {
+      status = TakeZipRecord();
     }
-    status = TakeZipRecord(next);
     if (status == kStatusFound) found = CurrentMemberMatches(trimmedPattern_);
   }
   if (found) ++outcome_.members;
@@ -378,7 +378,7 @@ int ArchiveReader::FindFirst(std::string_view archiveName, std::string_view patt
   // A short first read is judged by the check, not by the read's status.
   int status = first.status;
   SetState(ArchiveState{type, searchPattern, window});
-  if (type == ArchiveType::Zip && LoadedZipDirectory().whole) return FindFirstInZipDirectory();
+  if (type == ArchiveType::Zip && StartFromZipDirectory()) return FindFirstInZipDirectory();
 
   std::int64_t current = 0;
   WalkEnd failure = WalkEnd::Unreadable;
@@ -524,7 +524,7 @@ void ArchiveReader::FindNext(int& status) {
 void ArchiveReader::Close() { file_.Close(); }
 
 MemberDate ArchiveReader::Date() const {
-  if (fromDirectory_) return DecodeDateWord(CurrentZipRecord().date);
+  if (fromDirectory_) return DecodeDateWord(zipRecord_.date);
   return MemberDateOf(archive_.type, archive_.header);
 }
 

@@ -132,8 +132,9 @@ class ArchiveReader {
   void TakeDirectorySizes(std::int64_t offset);
   std::int64_t NextOffset(std::int64_t current);
   void StopAt(WalkEnd end, WalkReason reason, std::int64_t offset, int error = 0);
-  const ZipDirectoryMember& CurrentZipRecord() const;
-  int TakeZipRecord(std::size_t index);
+  void ReadZipRecordAhead();
+  bool StartFromZipDirectory();
+  int TakeZipRecord();
   int FindFirstInZipDirectory();
   void FindNextInZipDirectory(int& status);
 
@@ -161,10 +162,16 @@ class ArchiveReader {
   // The current member's sizes and CRC from its central directory record.
   std::optional<MemberSizes> directorySizes_;
   std::uint32_t directoryCrc_ = 0;
-  // ZIP with a whole central directory: the members are its records, in its
-  // order; zipMember_ is the current one's place in directoryOrder.
+  // ZIP with a sound central directory: the members are its records, in its
+  // order, read in one pass as the walk goes; the record after the current
+  // one is read ahead (zipNextRead_ says what was found, at zipNextAt_).
   bool fromDirectory_ = false;
-  std::size_t zipMember_ = 0;
+  ZipDirectoryPlace zipPlace_;
+  ZipDirectoryCursor zipCursor_;
+  ZipDirectoryMember zipRecord_;
+  ZipDirectoryMember zipNextRecord_;
+  ZipRecordRead zipNextRead_ = ZipRecordRead::End;
+  std::int64_t zipNextAt_ = 0;
   // A run of the file read at once, for headers that stand close together.
   std::string run_;
   std::int64_t runStart_ = -1;  // -1: none

@@ -45,6 +45,12 @@ struct HeaderWindow {
   }
 
   void Assign(std::string_view data) {
+    // The commonest case, a first read of a header: one copy of a known size.
+    if (data.size() == kHeaderWindowSize && bytes.size() == kHeaderWindowSize) {
+      std::memcpy(bytes.data(), data.data(), kHeaderWindowSize);
+      size = kHeaderWindowSize;
+      return;
+    }
     const std::size_t count = std::min(data.size(), static_cast<std::size_t>(kMaxHeaderWindow));
     bytes.resize(std::max(count, static_cast<std::size_t>(kHeaderWindowSize)));
     if (count > 0) std::memcpy(bytes.data(), data.data(), count);

@@ -183,57 +183,66 @@ NameEncoding ZipNameEncoding(std::uint16_t flags, std::uint8_t madeByVersion, st
   }
 }
 
+ZipRecordRead ParseZipRecord(std::string_view bytes, std::uint64_t leading, HeaderWindow& w,
+                             ZipDirectoryMember& member, std::size_t& length) {
+  WindowOver(bytes, 0, kHeaderWindowSize, w);
+  if (w.size < kZipCentralFixedPart) return bytes.size() < 4 || bytes.starts_with("PK\x01\x02") ? ZipRecordRead::Cut : ZipRecordRead::NoRecord;
+  if (!w.Holds(kZipCentralSignature, "PK\x01\x02")) return ZipRecordRead::NoRecord;
+  length = CentralRecordLength(w);
+  if (length > bytes.size()) return ZipRecordRead::Cut;
+  const std::int64_t nameLength = w.Word(kZipCentralNameLength);
+  const std::int64_t extraStart = kZipCentralFixedPart + nameLength;
+  const std::int64_t extraEnd = extraStart + w.Word(kZipCentralExtraLength);
+  if (extraEnd > w.size) WindowOver(bytes, 0, static_cast<std::size_t>(extraEnd), w);
+  // Longer than any window: its values cannot be trusted.
+  if (extraEnd > w.size) return ZipRecordRead::Damaged;
+  Zip64Values values{w.UnsignedLong(kZipCentralSize), w.UnsignedLong(kZipCentralPacked),
+                     w.UnsignedLong(kZipCentralLocalOffset)};
+  std::uint64_t localHeader = 0;
+  if (!ApplyZip64Extra(w, extraStart, extraEnd, values) || !AddChecked(values.localOffset, leading, localHeader) ||
+      localHeader > kLastOffset) {
+    return ZipRecordRead::Damaged;
+  }
+  member.localHeader = static_cast<std::int64_t>(localHeader);
+  member.packed = values.packed;
+  member.original = values.original;
+  member.crc = w.UnsignedLong(kZipCentralCrc);
+  member.flags = w.Word(kZipCentralFlags);
+  member.method = w.Word(kZipCentralMethod);
+  member.madeByVersion = w.Byte(kZipCentralMadeByVersion);
+  member.host = w.Byte(kZipCentralHost);
+  member.time = w.Word(kZipCentralTime);
+  member.date = w.Word(kZipCentralDate);
+  member.name.assign(bytes.substr(kZipCentralFixedPart, static_cast<std::size_t>(nameLength)));
+  member.unicodeName.clear();
+  member.hasUnicodeName = false;
+  std::int64_t pathStart = 0;
+  std::int64_t pathEnd = 0;
+  if (extraEnd > extraStart &&
+      FindZipExtraBlock(w, extraStart, extraEnd, kZipUnicodePathId, pathStart, pathEnd) &&
+      pathEnd > pathStart + kZipUnicodePathName.at &&
+      w.Byte(kZipUnicodePathVersion, pathStart) == kZipUnicodePathVersion1 &&
+      w.UnsignedLong(kZipUnicodePathCrc, pathStart) == Crc32(member.name)) {
+    const std::int64_t nameAt = pathStart + kZipUnicodePathName.at;
+    member.unicodeName.assign(
+        bytes.substr(static_cast<std::size_t>(nameAt), static_cast<std::size_t>(pathEnd - nameAt)));
+    member.hasUnicodeName = true;
+  }
+  member.encoding = ZipNameEncoding(member.flags, member.madeByVersion, member.host, member.hasUnicodeName);
+  return ZipRecordRead::Record;
+}
+
 ZipRecordsRead ParseZipDirectory(std::string_view bytes, std::uint64_t leading,
                                  std::vector<ZipDirectoryMember>& members) {
   ZipRecordsRead read;
   HeaderWindow w;
+  ZipDirectoryMember member;
   for (;;) {
-    const std::size_t at = read.used;
-    const std::size_t rest = bytes.size() - at;
-    WindowOver(bytes, at, kHeaderWindowSize, w);
-    if (w.size < kZipCentralFixedPart || !w.Holds(kZipCentralSignature, "PK\x01\x02")) break;
-    const std::size_t length = CentralRecordLength(w);
-    if (length > rest) break;  // cut by the end of `bytes`
-    const std::int64_t nameLength = w.Word(kZipCentralNameLength);
-    const std::int64_t extraStart = kZipCentralFixedPart + nameLength;
-    const std::int64_t extraEnd = extraStart + w.Word(kZipCentralExtraLength);
-    if (extraEnd > w.size) WindowOver(bytes, at, static_cast<std::size_t>(extraEnd), w);
-    if (extraEnd > w.size) {  // longer than any window: its values cannot be trusted
-      read.damaged = true;
-      break;
-    }
-    Zip64Values values{w.UnsignedLong(kZipCentralSize), w.UnsignedLong(kZipCentralPacked),
-                       w.UnsignedLong(kZipCentralLocalOffset)};
-    std::uint64_t localHeader = 0;
-    if (!ApplyZip64Extra(w, extraStart, extraEnd, values) ||
-        !AddChecked(values.localOffset, leading, localHeader) || localHeader > kLastOffset) {
-      read.damaged = true;
-      break;
-    }
-    ZipDirectoryMember& member = members.emplace_back();
-    member.localHeader = static_cast<std::int64_t>(localHeader);
-    member.packed = values.packed;
-    member.original = values.original;
-    member.crc = w.UnsignedLong(kZipCentralCrc);
-    member.flags = w.Word(kZipCentralFlags);
-    member.method = w.Word(kZipCentralMethod);
-    member.madeByVersion = w.Byte(kZipCentralMadeByVersion);
-    member.host = w.Byte(kZipCentralHost);
-    member.time = w.Word(kZipCentralTime);
-    member.date = w.Word(kZipCentralDate);
-    member.name.assign(bytes.substr(at + kZipCentralFixedPart, static_cast<std::size_t>(nameLength)));
-    std::int64_t pathStart = 0;
-    std::int64_t pathEnd = 0;
-    if (FindZipExtraBlock(w, extraStart, extraEnd, kZipUnicodePathId, pathStart, pathEnd) &&
-        pathEnd > pathStart + kZipUnicodePathName.at &&
-        w.Byte(kZipUnicodePathVersion, pathStart) == kZipUnicodePathVersion1 &&
-        w.UnsignedLong(kZipUnicodePathCrc, pathStart) == Crc32(member.name)) {
-      const std::int64_t nameAt = pathStart + kZipUnicodePathName.at;
-      member.unicodeName.assign(bytes.substr(at + static_cast<std::size_t>(nameAt),
-                                             static_cast<std::size_t>(pathEnd - nameAt)));
-      member.hasUnicodeName = true;
-    }
-    member.encoding = ZipNameEncoding(member.flags, member.madeByVersion, member.host, member.hasUnicodeName);
+    std::size_t length = 0;
+    const ZipRecordRead record = ParseZipRecord(bytes.substr(read.used), leading, w, member, length);
+    if (record == ZipRecordRead::Damaged) read.damaged = true;
+    if (record != ZipRecordRead::Record) break;
+    members.push_back(member);
     read.used += length;
   }
   return read;
@@ -266,8 +275,8 @@ void IndexZipDirectory(ZipDirectory& directory) {
   members = std::move(byOffset);
 }
 
-ZipDirectory ReadZipDirectory(const platform::ReadOnlyFile& file) {
-  ZipDirectory directory;
+ZipDirectoryPlace FindZipDirectory(const platform::ReadOnlyFile& file) {
+  ZipDirectoryPlace place;
   const platform::LengthResult fileLength = file.Length();
   const std::uint64_t length = fileLength.error != 0 ? 0 : fileLength.length;
   ZipEndRecord end;
@@ -288,42 +297,78 @@ ZipDirectory ReadZipDirectory(const platform::ReadOnlyFile& file) {
   }
   std::uint64_t start = 0;
   std::uint64_t leading = 0;
-  found = found && LocateZipDirectory(end, start, leading);
-  if (found) {
-    directory.found = true;
-    directory.entries = end.entries;
-    // A directory on another disk, or one spread over several, is none of
-    // this file's.
-    directory.sound = end.disk == 0 && end.directoryDisk == 0 && !end.spanned;
-    std::string run = ReadAt(file, start, static_cast<std::size_t>(std::min<std::uint64_t>(end.directorySize, kDirectoryRun)));
-    if (end.directorySize > 0 && leading > 0 && !run.starts_with("PK\x01\x02")) {
-      // Bytes between the directory and the end record, not before the
-      // members: the directory is where it claims to be.
-      std::string claimed = ReadAt(file, end.directoryStart, run.size());
-      if (claimed.starts_with("PK\x01\x02")) {
-        start = end.directoryStart;
-        leading = 0;
-        run = std::move(claimed);
-      }
-    }
-    directory.start = static_cast<std::int64_t>(start);
-    directory.leading = leading;
-    std::uint64_t done = 0;
-    bool damaged = false;
-    while (directory.sound && done < end.directorySize) {
-      const ZipRecordsRead read = ParseZipDirectory(run, leading, directory.members);
-      done += read.used;
-      damaged = read.damaged;
-      if (read.used == 0 || damaged) break;  // no record where one should be
-      if (done < end.directorySize) {
-        run = ReadAt(file, start + done,
-                     static_cast<std::size_t>(std::min<std::uint64_t>(end.directorySize - done, kDirectoryRun)));
-      }
-    }
-    directory.sound = directory.sound && !damaged;
-    directory.whole = directory.sound && done == end.directorySize;
-    IndexZipDirectory(directory);
+  if (!found || !LocateZipDirectory(end, start, leading)) return place;
+  place.found = true;
+  place.entries = end.entries;
+  place.size = end.directorySize;
+  // A directory on another disk, or one spread over several, is none of
+  // this file's.
+  place.sound = end.disk == 0 && end.directoryDisk == 0 && !end.spanned;
+  if (end.directorySize > 0 && leading > 0 && !ReadAt(file, start, 4).starts_with("PK\x01\x02") &&
+      ReadAt(file, end.directoryStart, 4).starts_with("PK\x01\x02")) {
+    // Bytes between the directory and the end record, not before the
+    // members: the directory is where it claims to be.
+    start = end.directoryStart;
+    leading = 0;
   }
+  place.start = static_cast<std::int64_t>(start);
+  place.leading = leading;
+  return place;
+}
+
+void ZipDirectoryCursor::Start(const ZipDirectoryPlace& place) {
+  place_ = place;
+  done_ = 0;
+  run_.clear();
+  runAt_ = 0;
+}
+
+ZipRecordRead ZipDirectoryCursor::Next(const platform::ReadOnlyFile& file, ZipDirectoryMember& member) {
+  const std::uint64_t size = place_.size;
+  if (done_ >= size) return ZipRecordRead::End;
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    // What is left of the run, never past the directory's end.
+    std::string_view rest = std::string_view(run_).substr(runAt_);
+    rest = rest.substr(0, static_cast<std::size_t>(std::min<std::uint64_t>(rest.size(), size - done_)));
+    std::size_t length = 0;
+    const ZipRecordRead read = ParseZipRecord(rest, place_.leading, window_, member, length);
+    if (read == ZipRecordRead::Record) {
+      done_ += length;
+      runAt_ += length;
+      return read;
+    }
+    if (read != ZipRecordRead::Cut || attempt > 0 || rest.size() == size - done_) break;
+    // The run ends inside this record: the next run starts with it.
+    const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(size - done_, kDirectoryRun));
+    run_.resize(want);
+    const std::uint64_t at = static_cast<std::uint64_t>(place_.start) + done_;
+    const platform::ReadResult got = file.ReadAt(at, run_.data(), want);
+    run_.resize(got.error != 0 ? 0 : got.bytes);
+    runAt_ = 0;
+  }
+  return ZipRecordRead::Damaged;  // no whole record where the directory says one is
+}
+
+std::int64_t ZipDirectoryCursor::At() const { return place_.start + static_cast<std::int64_t>(done_); }
+
+ZipDirectory ReadZipDirectory(const platform::ReadOnlyFile& file) {
+  ZipDirectory directory;
+  const ZipDirectoryPlace place = FindZipDirectory(file);
+  if (!place.found) return directory;
+  directory.found = true;
+  directory.entries = place.entries;
+  directory.start = place.start;
+  directory.leading = place.leading;
+  ZipRecordRead read = ZipRecordRead::Damaged;
+  if (place.sound) {
+    ZipDirectoryCursor cursor;
+    cursor.Start(place);
+    ZipDirectoryMember member;
+    while ((read = cursor.Next(file, member)) == ZipRecordRead::Record) directory.members.push_back(member);
+  }
+  directory.sound = place.sound;
+  directory.whole = directory.sound && read == ZipRecordRead::End;
+  IndexZipDirectory(directory);
   return directory;
 }
 

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "archives/header_window.h"
 #include "archives/name_encoding.h"
 #include "platform/read_only_file.h"
 
@@ -78,6 +79,20 @@ struct ZipDirectoryMember {
 NameEncoding ZipNameEncoding(std::uint16_t flags, std::uint8_t madeByVersion, std::uint8_t host,
                              bool unicodePath);
 
+// What a read of one central record found.
+enum class ZipRecordRead {
+  Record,    // a whole record
+  NoRecord,  // bytes that are no record
+  Cut,       // a record cut by the end of the bytes
+  Damaged,   // a record whose values cannot hold (cut Zip64 block, offset overflow)
+  End,       // (the cursor) the directory's last record was read
+};
+// The record at the start of `bytes` into `member`, whose strings keep their
+// storage; `length` is what it takes, name, extra field and comment included.
+// `leading` is added to its local header offset; `window` is scratch.
+ZipRecordRead ParseZipRecord(std::string_view bytes, std::uint64_t leading, HeaderWindow& window,
+                             ZipDirectoryMember& member, std::size_t& length);
+
 struct ZipRecordsRead {
   std::size_t used = 0;  // bytes of the whole records read
   bool damaged = false;  // a record whose values cannot hold (cut Zip64 block, offset overflow)
@@ -95,7 +110,7 @@ bool ZipDirectoryIsWhole(std::string_view bytes);
 
 struct ZipDirectory {
   bool found = false;  // an end record, and a directory within the file where it says
-  bool sound = false;  // found, and the end records hold together
+  bool sound = false;  // found, on this one disk: the end records hold together
   bool whole = false;  // sound, and whole records fill the directory exactly
   std::int64_t start = 0;  // file offset of the first record, leading bytes included
   std::uint64_t leading = 0;
@@ -109,6 +124,37 @@ struct ZipDirectory {
 // Puts the members, read in the directory's order, in the order of their
 // local headers and fills directoryOrder.
 void IndexZipDirectory(ZipDirectory& directory);
+
+// Where the directory of the open archive lies, from its end records (a few
+// reads at the end of the file); none of its records is read.
+struct ZipDirectoryPlace {
+  bool found = false;  // an end record, and a directory within the file where it says
+  bool sound = false;  // found, on this one disk
+  std::int64_t start = 0;  // file offset of the first record, leading bytes included
+  std::uint64_t size = 0;
+  std::uint64_t leading = 0;
+  std::uint64_t entries = 0;
+};
+ZipDirectoryPlace FindZipDirectory(const platform::ReadOnlyFile& file);
+
+// The records of one directory read one after another, in runs of the file:
+// one sequential pass, whatever the number of members, in little memory.
+class ZipDirectoryCursor {
+ public:
+  void Start(const ZipDirectoryPlace& place);
+  // The next record: Record, End after the last (the records filled the
+  // directory exactly), or Damaged (no whole record where one should be).
+  ZipRecordRead Next(const platform::ReadOnlyFile& file, ZipDirectoryMember& member);
+  // File offset of the record the next Next reads.
+  std::int64_t At() const;
+
+ private:
+  ZipDirectoryPlace place_;
+  std::uint64_t done_ = 0;  // bytes of the directory read as records
+  std::string run_;
+  std::size_t runAt_ = 0;
+  HeaderWindow window_;
+};
 
 // Reads the directory of the open archive: a few reads at the end of the
 // file, then the records in one pass.

@@ -214,6 +214,15 @@ TEST_F(ZipListingTest, ALocalHeaderThatDisagreesWithItsRecordIsDamaged) {
     EXPECT_EQ(listed.out, Line("file1", 13, "01/01/00"));
     EXPECT_NE(listed.err.find("at offset " + std::to_string(second)), std::string::npos) << listed.err;
   }
+  // The directory's own second record is none: the listing stops there.
+  std::string badRecord = whole;
+  const std::size_t record = whole.find("PK\x01\x02", whole.find("PK\x01\x02") + 1);
+  badRecord[record + 3] = 9;
+  TempDir::WriteFile("T.ZIP", badRecord);
+  const Listed listed = List("T.ZIP");
+  EXPECT_EQ(listed.status, kListDamaged);
+  EXPECT_EQ(listed.out, Line("file1", 13, "01/01/00"));
+  EXPECT_NE(listed.err.find("at offset " + std::to_string(record)), std::string::npos) << listed.err;
 }
 
 TEST_F(ZipListingTest, AUnicodePathGivesTheNameWhateverTheHost) {
