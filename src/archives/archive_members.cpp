@@ -43,9 +43,10 @@ bool ZipDirectoryAgrees(std::string_view path, const std::vector<ArchiveEntry>& 
   const ZipDirectory directory = ReadZipDirectory(file);
   if (!directory.found || directory.members.size() != members.size()) return false;
   for (std::size_t i = 0; i < members.size(); ++i) {
-    if (directory.members[i].original != members[i].FileSize || directory.members[i].crc != members[i].Crc) {
-      return false;
-    }
+    // A whole directory gave the listing, in its own order.
+    const ZipDirectoryMember& member =
+        directory.whole ? directory.members[directory.directoryOrder[i]] : directory.members[i];
+    if (member.original != members[i].FileSize || member.crc != members[i].Crc) return false;
   }
   return true;
 }
