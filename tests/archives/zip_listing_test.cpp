@@ -200,6 +200,22 @@ TEST_F(ZipListingTest, AZipCutInsideItsDirectoryIsDamaged) {
   }
 }
 
+TEST_F(ZipListingTest, AnEmptyZipCutInsideItsEndRecordIsNoArchive) {
+  const std::string empty = ZipBytes({});
+  ASSERT_EQ(empty.size(), 22u);
+  TempDir::WriteFile("T.ZIP", empty);
+  EXPECT_EQ(List("T.ZIP").status, kListComplete);
+  for (std::size_t length = 4; length < empty.size(); ++length) {
+    TempDir::WriteFile("T.ZIP", empty.substr(0, length));
+    const Listed listed = List("T.ZIP");
+    EXPECT_EQ(listed.status, kListUnreadable) << length;
+    EXPECT_EQ(listed.out, "") << length;
+  }
+  if (HavePython()) {
+    EXPECT_EQ(PythonListing("T.ZIP"), "BadZipFile");
+  }
+}
+
 TEST_F(ZipListingTest, ALocalHeaderThatDisagreesWithItsRecordIsDamaged) {
   const std::string whole = ZipBytes(Two());
   const std::size_t second = whole.find("PK\x03\x04", 1);
