@@ -295,6 +295,7 @@ int ArchiveReader::TakeZipRecord() {
   name_.stored.assign(shown);
   name_.text.assign(shown, 0, std::min<std::size_t>(shown.size(), kPatternWidth));
   name_.length = static_cast<int>(shown.size());
+  name_.encoding = record.encoding;
   directorySizes_ = MemberSizes{record.original, record.packed};
   directoryCrc_ = record.crc;
   std::swap(zipRecord_, zipNextRecord_);

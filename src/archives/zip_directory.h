@@ -66,7 +66,7 @@ struct ZipDirectoryMember {
   std::string name;         // the stored name bytes
   std::string unicodeName;  // from a Unicode path block that holds for `name`; else empty
   bool hasUnicodeName = false;
-  NameEncoding encoding = NameEncoding::Utf8WhenValid;
+  NameEncoding encoding = NameEncoding::Utf8WhenValid;  // ZipNameEncoding's
   // The name to show: the Unicode path's when there is one.
   const std::string& ShownName() const { return hasUnicodeName ? unicodeName : name; }
 };

@@ -343,7 +343,7 @@ std::string ArjArchive(const std::vector<PlainMember>& members, int host) {
   return out + std::string("\x60\xea\x00\x00", 4);
 }
 
-std::string ZipArchive(const std::vector<PlainMember>& members) {
+std::string ZipArchive(const std::vector<PlainMember>& members, std::uint16_t madeBy) {
   std::string out;
   std::string central;
   for (const PlainMember& m : members) {
@@ -364,7 +364,7 @@ std::string ZipArchive(const std::vector<PlainMember>& members) {
     out += m.name;
     out += m.data;
     central += "PK\x01\x02";
-    PutLe16(central, 20);  // made by
+    PutLe16(central, madeBy);
     central += common;
     PutLe16(central, 0);  // comment
     PutLe16(central, 0);  // disk

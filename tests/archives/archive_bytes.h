@@ -67,7 +67,10 @@ std::string ZooArchive(const std::vector<PlainMember>& members);
 std::string ArjMainHeaderOnly();
 
 // ZIP with stored members, local headers, central directory and end record.
-// Checked with 7zz l.
-std::string ZipArchive(const std::vector<PlainMember>& members);
+// Checked with 7zz l. "Made by" MS-DOS 2.0, as PKZIP wrote it (names in code
+// page 437), unless `madeBy` says otherwise.
+inline constexpr std::uint16_t kZipMadeByDos = 20;
+inline constexpr std::uint16_t kZipMadeByUnix = 0x0314;  // names as Linux archivers write them
+std::string ZipArchive(const std::vector<PlainMember>& members, std::uint16_t madeBy = kZipMadeByDos);
 
 }  // namespace blurby::test

@@ -114,14 +114,15 @@ TEST_F(ListCommandTest, DirectionMarksAndC1ControlsInNamesAreCleaned) {
                          "\u2068", "\u2069", "\u200E", "\u200F", "\u061C", "\u0080", "\u009B", "\u009F"};
   for (const char* mark : marks) {
     SCOPED_TRACE(mark);
-    TempDir::WriteFile("T.ZIP", test::ZipArchive({{std::string("A") + mark + "TXT.EXE", "x", test::DosDate(1993, 7, 4)}}));
+    TempDir::WriteFile("T.ZIP", test::ZipArchive({{std::string("A") + mark + "TXT.EXE", "x", test::DosDate(1993, 7, 4)}},
+                                                  test::kZipMadeByUnix));
     CapturedStream o;
     CapturedStream e;
     EXPECT_EQ(RunListCommand("T.ZIP", o.get(), e.get(), NameCharset::Utf8), 0);
     EXPECT_EQ(o.Text(), "A?TXT.EXE           1 07/04/93\n");
   }
   // Letters of a right-to-left script are names like any other.
-  TempDir::WriteFile("T.ZIP", test::ZipArchive({{"\u05D0.TXT", "x", test::DosDate(1993, 7, 4)}}));
+  TempDir::WriteFile("T.ZIP", test::ZipArchive({{"\u05D0.TXT", "x", test::DosDate(1993, 7, 4)}}, test::kZipMadeByUnix));
   CapturedStream o;
   CapturedStream e;
   EXPECT_EQ(RunListCommand("T.ZIP", o.get(), e.get(), NameCharset::Utf8), 0);
@@ -133,7 +134,8 @@ TEST_F(ListCommandTest, DirectionMarksAndC1ControlsInNamesAreCleaned) {
 // 8-bit mode takes 0x9B for the start of a command).
 TEST_F(ListCommandTest, NamesInMessagesAndOtherLocalesAreCleaned) {
   const std::string zip = test::ZipArchive({{"CAF\xC3\x89.TXT", "x", test::DosDate(1993, 7, 4)},
-                                            {"A\xC2\x9B" "2J", "y", test::DosDate(1993, 7, 4)}});
+                                            {"A\xC2\x9B" "2J", "y", test::DosDate(1993, 7, 4)}},
+                                           test::kZipMadeByUnix);
   TempDir::WriteFile("T.ZIP", zip);
   TempDir::WriteFile("CUT.ZIP", zip.substr(0, 60));
   struct Case {

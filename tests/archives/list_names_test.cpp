@@ -61,7 +61,7 @@ TEST_F(ListNamesTest, NamesArePrintedAsValidUtf8WithoutControls) {
     field += std::string(padding, ' ');
     expected += field + "        1 07/04/93\n";
   }
-  TempDir::WriteFile("T.ZIP", test::ZipArchive(members));
+  TempDir::WriteFile("T.ZIP", test::ZipArchive(members, test::kZipMadeByUnix));
   const std::string out = ListOutput("T.ZIP");
   EXPECT_EQ(out, expected);
   for (unsigned char byte : out) {
@@ -101,7 +101,7 @@ TEST_F(ListNamesTest, PlainAsciiNamesShowAsTheGeneralWayShowsThem) {
                 std::string(12 - std::min<std::size_t>(12, NameLength(shortened)), ' ') +
                 "        2 " + c.shownDate + "\n";
   }
-  TempDir::WriteFile("T.ZIP", test::ZipArchive(members));
+  TempDir::WriteFile("T.ZIP", test::ZipArchive(members, test::kZipMadeByUnix));
   std::FILE* out = std::tmpfile();
   std::FILE* err = std::tmpfile();
   EXPECT_EQ(RunListCommand("T.ZIP", out, err, NameCharset::Utf8), 0);

@@ -271,5 +271,64 @@ TEST_F(ZipListingTest, AUnicodePathGivesTheNameWhateverTheHost) {
   }
 }
 
+// The first member's name as Python's zipfile decodes it.
+std::string PythonName(const std::string& archive) {
+  std::FILE* pipe = popen(("python3 -c 'import sys, zipfile\n"
+                           "sys.stdout.buffer.write(zipfile.ZipFile(sys.argv[1]).namelist()[0].encode())' " +
+                           archive + " 2>/dev/null")
+                              .c_str(),
+                          "r");
+  if (pipe == nullptr) return "";
+  std::string name;
+  for (int c = std::fgetc(pipe); c != EOF; c = std::fgetc(pipe)) name.push_back(static_cast<char>(c));
+  pclose(pipe);
+  return name;
+}
+
+// Names without the UTF-8 flag read by the host and version that wrote them;
+// with the flag, as UTF-8 from any host.
+TEST_F(ZipListingTest, NamesReadByTheFlagAndTheHost) {
+  const std::string bytes = "caf\xC3\xA9.TXT";    // valid UTF-8, and code page 437 too
+  const std::string utf8 = "caf\xC3\xA9.TXT";     // café.TXT
+  const std::string cp437 = "caf\xE2\x94\x9C\xE2\x8C\x90.TXT";  // caf├⌐.TXT
+  const std::string notUtf8 = "\x84\x81\x94.TXT";  // code page 437 only
+  struct Case {
+    const char* what;
+    std::string stored;
+    std::uint16_t flags;
+    std::uint8_t host;
+    std::uint8_t version;
+    std::string shown;
+    std::size_t characters;
+    bool asZipfile;  // zipfile decodes it the same way
+  } cases[] = {
+      {"MS-DOS", bytes, 0, 0, 20, cp437, 9, true},
+      {"OS/2 HPFS", bytes, 0, 6, 20, cp437, 9, true},
+      {"NTFS by 5.0", bytes, 0, 11, 50, cp437, 9, true},
+      {"MS-DOS by 2.5, the Windows code page", bytes, 0, 0, 25, utf8, 8, false},
+      {"MS-DOS by 4.0", bytes, 0, 0, 40, utf8, 8, false},
+      {"Unix, no flag (Info-ZIP's zip)", bytes, 0, 3, 30, utf8, 8, false},
+      {"NTFS by 6.3", bytes, 0, 11, 63, utf8, 8, false},
+      // UTF-8 when valid: the listing shows bytes that are none as "?".
+      {"Unix, not UTF-8", notUtf8, 0, 3, 30, "???.TXT", 7, false},
+      {"MS-DOS, not UTF-8", notUtf8, 0, 0, 20, "\xC3\xA4\xC3\xBC\xC3\xB6.TXT", 7, true},
+      {"UTF-8 flag, MS-DOS", bytes, 0x0800, 0, 20, utf8, 8, true},
+      {"UTF-8 flag, Unix", bytes, 0x0800, 3, 63, utf8, 8, true},
+  };
+  for (const Case& c : cases) {
+    ZipMember member = Named(c.stored, "hello\n");
+    member.flags = c.flags;
+    member.host = c.host;
+    member.madeByVersion = c.version;
+    TempDir::WriteFile("T.ZIP", ZipBytes({member}));
+    const Listed listed = List("T.ZIP");
+    EXPECT_EQ(listed.status, kListComplete) << c.what;
+    EXPECT_EQ(listed.out, c.shown + std::string(12 - c.characters, ' ') + "        6 01/01/00\n") << c.what;
+    if (c.asZipfile && HavePython()) {
+      EXPECT_EQ(PythonName("T.ZIP"), c.shown) << c.what;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace blurby

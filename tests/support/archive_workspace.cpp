@@ -49,8 +49,9 @@ void ArchiveWorkspace::RequireTool(const std::string& tool) {
   if (!platform::FindOnPath(tool)) GTEST_SKIP() << tool << " is not installed";
 }
 
-void ArchiveWorkspace::MakeZip(const std::string& name, const std::vector<PlainMember>& members) {
-  TempDir::WriteFile(name, ZipArchive(members));
+void ArchiveWorkspace::MakeZip(const std::string& name, const std::vector<PlainMember>& members,
+                               std::uint16_t madeBy) {
+  TempDir::WriteFile(name, ZipArchive(members, madeBy));
 }
 
 void ArchiveWorkspace::MakeArj(const std::string& name, const std::vector<PlainMember>& members) {

@@ -37,7 +37,8 @@ class ArchiveWorkspace : public ::testing::Test {
   void RequireTool(const std::string& tool);
 
   // A ZIP with stored members; its files are not left in the directory.
-  static void MakeZip(const std::string& name, const std::vector<PlainMember>& members);
+  static void MakeZip(const std::string& name, const std::vector<PlainMember>& members,
+                      std::uint16_t madeBy = kZipMadeByDos);
   // An ARJ made by the arj program from files of those names and contents.
   void MakeArj(const std::string& name, const std::vector<PlainMember>& members);
 

@@ -151,7 +151,8 @@ TEST_F(ArchiveContentsTest, ALongStoredNameIsShortenedInTheListAndReturnedWhole)
 }
 
 TEST_F(ArchiveContentsTest, Utf8MemberNamesShowTheirGlyphsInCharacters) {
-  MakeZip("FILES.ZIP", {Member("caf\xC3\xA9.txt", "12345"), Member("r\xC3\xA9sum\xC3\xA9-2024-final.txt", "1")});
+  MakeZip("FILES.ZIP", {Member("caf\xC3\xA9.txt", "12345"), Member("r\xC3\xA9sum\xC3\xA9-2024-final.txt", "1")},
+          kZipMadeByUnix);
   harness.Keys({keys::Down, keys::Enter});
   ArchiveContents("FILES.ZIP", ContentsMode::ChooseMember);
   EXPECT_EQ(FrameText(ListFrame(), 6, 46, 32), "caf\x82.txt            5 05/04/96  ");
