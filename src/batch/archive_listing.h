@@ -42,7 +42,7 @@ enum class ListingStatus {
   NotAnArchive, // no format this program reads
 };
 
-struct ArchiveListing {
+struct MemberListing {
   BatchFormat format = BatchFormat::None;
   ListingStatus status = ListingStatus::Unreadable;
   int error = 0;
@@ -58,6 +58,6 @@ BatchFormat DetectFormat(const std::string& path);
 // DetectFormat). The six own formats are walked by the program's reader, the
 // others through the foreign listing. Safe to call from several threads at
 // once (each call makes its own reader).
-ArchiveListing ListArchive(const std::string& path, BatchFormat format);
+MemberListing ListArchive(const std::string& path, BatchFormat format);
 
 }  // namespace blurby

@@ -2,8 +2,8 @@
 
 namespace blurby {
 
-ArchiveListing ListForeignArchive(const std::string& /*path*/, BatchFormat format) {
-  ArchiveListing listing;
+MemberListing ListForeignArchive(const std::string& /*path*/, BatchFormat format) {
+  MemberListing listing;
   listing.format = format;
   listing.status = ListingStatus::NotAnArchive;
   return listing;

@@ -9,6 +9,6 @@ namespace blurby {
 
 // As ListArchive, for a format that IsOwnReaderFormat says is not one of the
 // six. Until a format is read here its listing is NotAnArchive.
-ArchiveListing ListForeignArchive(const std::string& path, BatchFormat format);
+MemberListing ListForeignArchive(const std::string& path, BatchFormat format);
 
 }  // namespace blurby

@@ -10,6 +10,6 @@ namespace blurby {
 // As ReadMember, for those formats. Until a format is read here the failure
 // is NotSupported.
 MemberRead ReadForeignMember(const std::string& path, BatchFormat format, const ListedMember& member,
-                             std::size_t limit);
+                             std::size_t limit, const std::string& scratch);
 
 }  // namespace blurby

@@ -38,8 +38,11 @@ struct MemberRead {
 // libarchive, other LZH methods by lhasa, ARJ by arj, ARC by nomarch; the
 // others as batch/foreign_member.h reads them. Safe from several threads at
 // once; a child program is started and ended within the call.
+// `scratch` is a private directory of the run (platform/private_dir.h) in
+// which a call that runs a program makes a directory of its own and removes it
+// before it returns; empty: the call makes a private directory itself.
 MemberRead ReadMember(const std::string& path, BatchFormat format, const ListedMember& member,
-                      std::size_t limit = kMemberLimit);
+                      std::size_t limit = kMemberLimit, const std::string& scratch = {});
 
 // The short reason for a failure, for messages and JSON: "encrypted",
 // "not a regular file", "damaged member", "too large", ...
