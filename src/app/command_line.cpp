@@ -7,7 +7,10 @@
 #include <cstring>
 
 #include "app/app.h"
+#include "archives/archive_type.h"
 #include "archives/list_command.h"
+#include "platform/text_locale.h"
+#include "services/ascii_text.h"
 
 namespace blurby {
 
@@ -28,6 +31,12 @@ constexpr std::string_view kUsage =
     "  -V, --version    show the version and exit\n"
     "  --               end of options (for a name that begins with -)\n";
 constexpr const char* kHint = "Try 'blurby --help' for more information.\n";
+
+// The options of the script modes (batch/script_command.h).
+bool IsScriptOption(std::string_view arg) {
+  return arg == "--diz" || arg == "--check" || arg == "--export" || arg == "--json" || arg == "--raw" ||
+         arg == "-o" || arg.starts_with("--export=") || arg.starts_with("-o");
+}
 
 CommandLine Mistake(std::string error) {
   CommandLine line;
@@ -67,9 +76,19 @@ int Print(std::string_view text) {
 }
 }  // namespace
 
+bool FrontAnswers(const CommandLine& line) {
+  if (line.action == CommandLine::Action::kScript || line.action == CommandLine::Action::kInteractive) return false;
+  if (line.action != CommandLine::Action::kList) return true;
+  for (const std::string& archive : line.archives) {
+    if (ArchiveTypeFromName(AsciiCapitals(archive)) == ArchiveType::None) return false;
+  }
+  return true;
+}
+
 CommandLine ParseCommandLine(const std::vector<std::string_view>& args) {
   CommandLine line;
   bool list = false;
+  bool script = false;
   bool optionsEnded = false;
   std::vector<std::string_view> operands;
   for (std::size_t i = 0; i < args.size(); ++i) {
@@ -88,16 +107,26 @@ CommandLine ParseCommandLine(const std::vector<std::string_view>& args) {
       if (list) return Mistake("option '--list' given twice");
       if (i + 1 == args.size()) return Mistake("option '--list' needs an archive name");
       list = true;
-      line.archive = std::string(args[++i]);
+      line.archives.emplace_back(args[++i]);
+    } else if (IsScriptOption(arg)) {
+      script = true;
     } else {
       return Mistake("unknown option '" + Shown(arg) + "'");
     }
   }
-  const std::size_t allowed = list ? 0 : 1;
-  if (operands.size() > allowed) return Mistake("unexpected argument '" + Shown(operands[allowed]) + "'");
+  if (script) {
+    // Read whole by the script modes, which know their own operands.
+    line.action = CommandLine::Action::kScript;
+    return line;
+  }
   if (list) {
+    for (const std::string_view operand : operands) line.archives.emplace_back(operand);
     line.action = CommandLine::Action::kList;
-  } else if (!operands.empty()) {
+    return line;
+  }
+  const std::size_t allowed = 1;
+  if (operands.size() > allowed) return Mistake("unexpected argument '" + Shown(operands[allowed]) + "'");
+  if (!operands.empty()) {
     line.directory = std::string(operands.front());
   }
   return line;
@@ -114,9 +143,13 @@ int RunCommandLine(int argc, char** argv) {
       return Print(std::string("blurby ") + BLURBY_VERSION + "\n");
     case CommandLine::Action::kList: {
       errno = 0;
-      const int status = RunListCommand(line.archive, stdout, stderr);
+      const int status = RunListCommands(line.archives, stdout, stderr,
+                                         platform::TextLocaleIsUtf8() ? NameCharset::Utf8 : NameCharset::Ascii);
       return Flushed(status, errno);
     }
+    case CommandLine::Action::kScript:
+      std::fputs("blurby: this mode is run by blurby-screen\n", stderr);
+      return 2;
     case CommandLine::Action::kUsageError:
       std::fprintf(stderr, "blurby: %s\n%s", line.error.c_str(), kHint);
       return 2;

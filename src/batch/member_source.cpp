@@ -177,7 +177,8 @@ bool PassableName(std::string_view name, std::string_view wildcards) {
 }
 
 // Runs `program` with `args` in `directory` and reads its standard output up
-// to `limit` + 1 bytes; the child is stopped once that much came.
+// to `limit` + 1 bytes; the child is stopped once that much came. With
+// `streamed` false its output is only its messages.
 struct StreamOutcome {
   bool started = false;
   int status = -1;
@@ -185,14 +186,14 @@ struct StreamOutcome {
   std::string messages;
 };
 StreamOutcome StreamProgram(const std::string& program, const std::vector<std::string>& args,
-                            const std::string& directory, std::size_t limit) {
+                            const std::string& directory, std::size_t limit, bool streamed = true) {
   StreamOutcome outcome;
   std::optional<platform::StreamingChild> child =
       platform::StreamingChild::Start({program, args, directory, 0});
   if (!child) return outcome;
   outcome.started = true;
   char buffer[16 * 1024];
-  for (;;) {
+  while (streamed) {
     const std::size_t got = child->ReadOutput(buffer, sizeof buffer);
     if (got == 0) break;
     outcome.output.append(buffer, got);
@@ -225,7 +226,7 @@ MemberRead ReadWithArj(const std::string& path, const ListedMember& member, std:
   if (scratch.Path().empty()) return Failure(MemberFailure::NoReader, "no room for a private directory");
   const std::string archive = platform::AbsolutePath(path);
   const StreamOutcome run = StreamProgram(
-      *arj, {"e", "-y", "-!\x01", "-p", "--", archive, member.storedName}, scratch.Path(), 0);
+      *arj, {"e", "-y", "-!\x01", "-p", "--", archive, member.storedName}, scratch.Path(), 0, false);
   if (!run.started) return Failure(MemberFailure::NoReader, "arj could not be run");
   const std::vector<std::string> names = platform::NamesIn(scratch.Path());
   if (names.size() != 1) {
