@@ -77,10 +77,12 @@ int Print(std::string_view text) {
 }  // namespace
 
 bool FrontAnswers(const CommandLine& line) {
-  if (line.action == CommandLine::Action::kScript || line.action == CommandLine::Action::kInteractive) return false;
-  if (line.action != CommandLine::Action::kList) return true;
+  if (line.action != CommandLine::Action::kList) return false;
   for (const std::string& archive : line.archives) {
-    if (ArchiveTypeFromName(AsciiCapitals(archive)) == ArchiveType::None) return false;
+    // A name without a "." is probed with each type's ending by the reader.
+    const std::size_t slash = archive.rfind('/');
+    const bool probed = archive.find('.', slash == std::string::npos ? 0 : slash + 1) == std::string::npos;
+    if (!probed && ArchiveTypeFromName(AsciiCapitals(archive)) == ArchiveType::None) return false;
   }
   return true;
 }

@@ -3,7 +3,7 @@
 // (7z, RAR, tar, cpio, ISO 9660, cabinet), read through libarchive.
 #include <string>
 
-#include "batch/archive_listing.h"
+#include "batch/member_listing.h"
 
 namespace blurby {
 

@@ -538,7 +538,12 @@ int ListOne(const std::string& name, bool json, Output& output, std::FILE* out, 
     Say(err, Shown(name) + ": " + why);
     return status;
   };
-  if (!json && ArchiveTypeFromName(AsciiCapitals(name)) != ArchiveType::None) {
+  // The program's reader lists its own types (and probes a name without a
+  // "." with each of their endings) as the front does.
+  const std::size_t slash = name.rfind('/');
+  const bool probed = name.find('.', slash == std::string::npos ? 0 : slash + 1) == std::string::npos &&
+                      access(name.c_str(), F_OK) != 0;
+  if (!json && (probed || ArchiveTypeFromName(AsciiCapitals(name)) != ArchiveType::None)) {
     output.Flush();
     return RunListCommand(name, out, err, charset);
   }

@@ -32,8 +32,7 @@ struct ParseCase {
 TEST(CommandLine, FrontAnswersOnlyListingsOfItsOwnFormats) {
   const auto answers = [](std::vector<std::string_view> args) { return FrontAnswers(ParseCommandLine(args)); };
   EXPECT_TRUE(answers({"--list", "A.ZIP", "b.arj", "C.lzh", "d.ARC", "e.pak", "f.zoo"}));
-  EXPECT_TRUE(answers({"--help"}));
-  EXPECT_TRUE(answers({"--bogus"}));
+  EXPECT_TRUE(answers({"--list", "FILES"}));
   EXPECT_FALSE(answers({"--list", "A.ZIP", "b.7z"}));
   EXPECT_FALSE(answers({"--list", "A.ZIP", "--json"}));
   EXPECT_FALSE(answers({"--diz", "A.ZIP"}));
@@ -68,7 +67,7 @@ TEST(CommandLine, ParsesEachForm) {
       {{"--diz", "A.ZIP"}, Action::kScript, "", "", ""},
       {{"--check"}, Action::kScript, "", "", ""},
       {{"--export", "files.bbs", "-o", "F", "dir"}, Action::kScript, "", "", ""},
-      {{"--json", "--list", "A.ZIP"}, Action::kScript, "", "", ""},
+      {{"--json", "--list", "A.ZIP"}, Action::kScript, "", "A.ZIP", ""},
       {{"--list", "A.ZIP", "--list", "B.ZIP"}, Action::kUsageError, "", "", "option '--list' given twice"},
       {{"one", "two"}, Action::kUsageError, "", "", "unexpected argument 'two'"},
   };
