@@ -8,6 +8,7 @@
 #include "archives/archive_entries.h"
 #include "archives/archive_reader.h"
 #include "archives/header_fields.h"
+#include "batch/description_text.h"
 #include "batch/foreign_listing.h"
 #include "platform/cp437.h"
 
@@ -87,7 +88,7 @@ ListedMember CurrentMember(const ArchiveReader& reader, std::size_t index) {
   if (ValidUtf8(member.storedName)) {
     member.displayName = member.storedName;
   } else {
-    member.displayName = platform::Cp437ToUtf8(member.storedName);
+    member.displayName = DecodedLine(member.storedName, false);
     member.nameLossy = true;
   }
   const MemberSizes sizes = reader.Sizes();

@@ -176,7 +176,10 @@ ArchiveSurvey SurveyArchive(const std::string& path, const std::string& name, Ba
   survey.member = *found.front();
   survey.read = ReadMember(path, format, *survey.member, kMemberLimit, scratch);
   if (survey.read.failure != MemberFailure::None) {
-    Add(survey, ShortfallOfRead(survey.read.failure), survey.read.detail);
+    // The reader's own words where the shortfall's do not say it all.
+    const Shortfall why = ShortfallOfRead(survey.read.failure);
+    const bool sayMore = why == Shortfall::DamagedMember || why == Shortfall::MemberUnreadable;
+    Add(survey, why, sayMore ? survey.read.detail : std::string());
     return survey;
   }
   survey.lines = DescriptionLines(survey.read.bytes);

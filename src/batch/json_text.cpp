@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "batch/description_text.h"
 #include "platform/cp437.h"
 
 namespace blurby {
@@ -76,7 +77,7 @@ std::string NameAsUtf8(std::string_view name, bool* lossy) {
   bool valid = true;
   for (std::size_t pos = 0; pos < name.size() && valid;) valid = platform::DecodeUtf8(name, pos).has_value();
   if (lossy) *lossy = !valid;
-  return valid ? std::string(name) : platform::Cp437ToUtf8(name);
+  return valid ? std::string(name) : DecodedLine(name, false);
 }
 
 }  // namespace blurby

@@ -17,7 +17,8 @@ std::string HexBytes(std::string_view bytes);
 // "YYYY-MM-DDTHH:MM:SS" (or the date alone when no time is stored) as a
 // JSON string; null for a date that cannot be.
 std::string JsonTime(const StoredTime& time);
-// A name that is not valid UTF-8 read as code page 437; whether it was.
+// A name that is not valid UTF-8 with its bytes of 128 and up read as code
+// page 437 (control characters stay, to be escaped); whether it was not.
 std::string NameAsUtf8(std::string_view name, bool* lossy = nullptr);
 
 }  // namespace blurby

@@ -61,9 +61,11 @@ std::string ErrorText(archive* a) {
 // The entry for `member`: the one at its position when the names agree,
 // else the first of its name.
 MemberRead ReadThroughLibarchive(const std::string& path, BatchFormat format, const ListedMember& member,
-                                 std::size_t limit) {
+                                 std::size_t limit, bool streamed = false) {
   ArchiveHandle handle;
-  if (format == BatchFormat::Zip) {
+  if (format == BatchFormat::Zip && streamed) {
+    archive_read_support_format_zip_streamable(handle.a);
+  } else if (format == BatchFormat::Zip) {
     archive_read_support_format_zip_seekable(handle.a);
   } else {
     archive_read_support_format_lha(handle.a);
@@ -81,7 +83,8 @@ MemberRead ReadThroughLibarchive(const std::string& path, BatchFormat format, co
     if (pass == 1) {
       archive_read_free(handle.a);
       handle.a = archive_read_new();
-      if (format == BatchFormat::Zip) archive_read_support_format_zip_seekable(handle.a);
+      if (format == BatchFormat::Zip && streamed) archive_read_support_format_zip_streamable(handle.a);
+      else if (format == BatchFormat::Zip) archive_read_support_format_zip_seekable(handle.a);
       else archive_read_support_format_lha(handle.a);
       if (archive_read_open_filename(handle.a, path.c_str(), 64 * 1024) != ARCHIVE_OK)
         return Failure(MemberFailure::CannotOpen, ErrorText(handle.a));
@@ -267,7 +270,18 @@ MemberRead ReadMember(const std::string& path, BatchFormat format, const ListedM
                       std::size_t limit, const std::string& scratch) {
   if (std::optional<MemberRead> refused = RefusedByListing(member)) return *refused;
   switch (format) {
-    case BatchFormat::Zip: return ReadThroughLibarchive(path, format, member, limit);
+    case BatchFormat::Zip: {
+      // Without a sound central directory (a cut archive) the members are
+      // read from their local headers.
+      MemberRead read = ReadThroughLibarchive(path, format, member, limit);
+      const bool retry = read.failure == MemberFailure::CannotOpen || read.failure == MemberFailure::NotFound ||
+                         read.failure == MemberFailure::Damaged;
+      if (retry) {
+        MemberRead streamed = ReadThroughLibarchive(path, format, member, limit, true);
+        if (streamed.failure == MemberFailure::None || streamed.failure == MemberFailure::TooLarge) return streamed;
+      }
+      return read;
+    }
     case BatchFormat::Lzh:
       if (LibarchiveLzhMethod(member.method)) return ReadThroughLibarchive(path, format, member, limit);
       if (!PassableName(member.storedName, "*?[")) return Failure(MemberFailure::NotSupported, "a name lhasa cannot be given");

@@ -300,6 +300,7 @@ int RunDiz(const ScriptArgs& args, std::FILE* out, std::FILE* err) {
     return fail(kDizUnreadable, std::string("cannot be read: ") + std::strerror(survey.error ? survey.error : EIO));
   int status = kDizShown;
   if (survey.member && survey.read.failure != MemberFailure::None) {
+    if (survey.listing == ListingStatus::Damaged) return fail(kDizDamaged, ShortfallWords(survey, 0));
     return fail(kDizMemberUnreadable, std::string("FILE_ID.DIZ: ") + MemberFailureText(survey.read.failure));
   }
   if (!survey.member) {
