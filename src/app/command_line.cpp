@@ -17,19 +17,34 @@ namespace blurby {
 namespace {
 constexpr std::string_view kUsage =
     "Usage: blurby [DIR]\n"
-    "       blurby --list ARCHIVE\n"
+    "       blurby --list [--json] ARCHIVE...\n"
+    "       blurby --diz [--raw | --json] ARCHIVE\n"
+    "       blurby --check [--json] [DIR | ARCHIVE...]\n"
+    "       blurby --export FORMAT [-o FILE] [DIR]\n"
     "       blurby -h | --help\n"
     "       blurby -V | --version\n"
     "\n"
     "A full-screen FILE_ID.DIZ utility for ZIP and ARJ archives. It works on the\n"
     "archives of one directory: DIR, or else the current directory. It needs a\n"
-    "terminal of at least 80 x 24.\n"
+    "terminal of at least 80 x 24. The script modes read ZIP, ARJ, LZH, ARC, PAK\n"
+    "and ZOO archives without the screen.\n"
     "\n"
     "  DIR              start in this directory\n"
-    "  --list ARCHIVE   print the archive's members (name, size, date) and exit\n"
+    "  --list ARCHIVE...  print the members (name, size, date) and exit;\n"
+    "                   0 read, 1 cannot be read, 3 damaged directory\n"
+    "  --diz ARCHIVE    print its FILE_ID.DIZ (--raw: the stored bytes); 0 printed,\n"
+    "                   1 cannot be read, 3 damaged directory, 4 no FILE_ID.DIZ,\n"
+    "                   5 FILE_ID.DIZ cannot be read\n"
+    "  --check [DIR | ARCHIVE...]  name each archive whose FILE_ID.DIZ falls short,\n"
+    "                   with every reason; 0 all pass, 1 any falls short\n"
+    "  --export FORMAT [DIR]  files.bbs, pcboard or descript.ion of DIR's archives,\n"
+    "                   CR LF line ends; 0 written, 1 not written\n"
+    "  -o FILE          with --export: replace FILE once the list is complete\n"
+    "  --json           with --list, --diz, --check: one JSON object per line\n"
     "  -h, --help       show this text and exit\n"
     "  -V, --version    show the version and exit\n"
-    "  --               end of options (for a name that begins with -)\n";
+    "  --               end of options (for a name that begins with -)\n"
+    "A usage mistake exits 2.\n";
 constexpr const char* kHint = "Try 'blurby --help' for more information.\n";
 
 // The options of the script modes (batch/script_command.h).

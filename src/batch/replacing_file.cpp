@@ -14,11 +14,20 @@ ReplacingFile::~ReplacingFile() {
   if (!committed_ && !temporary_.empty()) unlink(temporary_.c_str());
 }
 
-int ReplacingFile::Open(const std::string& target) {
-  target_ = target;
+int ReplacingFile::Open(const std::string& named) {
+  std::string target = named;
   struct stat look {};
   const bool exists = stat(target.c_str(), &look) == 0;
   if (exists && S_ISDIR(look.st_mode)) return EISDIR;
+  if (exists && !S_ISREG(look.st_mode)) return kNotRegularFile;
+  if (exists) {
+    // A link is kept: the file it names is the one replaced.
+    if (char* real = realpath(named.c_str(), nullptr)) {
+      target = real;
+      free(real);
+    }
+  }
+  target_ = target;
   const std::size_t slash = target.rfind('/');
   const std::string directory = slash == std::string::npos ? "" : target.substr(0, slash + 1);
   const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);

@@ -16,7 +16,10 @@ class ReplacingFile {
   // Removes the new file unless Commit() succeeded.
   ~ReplacingFile();
 
-  // Makes the new file beside `target`; 0 or the system's error code.
+  // Makes the new file beside `target` (beside the file a link names, which
+  // is the one replaced); 0, the system's error code, or kNotRegularFile for a
+  // target that is a device, fifo or the like, which is never replaced.
+  static constexpr int kNotRegularFile = -1;
   int Open(const std::string& target);
   // Appends; the first failure is kept and later writes do nothing.
   void Write(std::string_view bytes);

@@ -459,7 +459,8 @@ int RunExport(const ScriptArgs& args, std::FILE* out, std::FILE* err) {
   if (args.output) {
     const int error = file.Open(*args.output);
     if (error != 0) {
-      Say(err, Shown(*args.output) + ": cannot write: " + std::strerror(error));
+      Say(err, Shown(*args.output) + ": cannot write: " +
+                   (error == ReplacingFile::kNotRegularFile ? "not a regular file" : std::strerror(error)));
       return 1;
     }
   }

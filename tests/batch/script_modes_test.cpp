@@ -307,6 +307,16 @@ TEST_F(ScriptModesTest, OutputFileIsReplacedOnlyWhenComplete) {
   run = RunScript({"--export", "files.bbs", "-o", "LIST.DIR", "area"});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err, "blurby: LIST.DIR: cannot write: Is a directory\n");
+  // A fifo of that name is no file to replace; a link keeps its place and
+  // the file it names gets the list.
+  ASSERT_EQ(Shell("mkfifo LIST.FIFO && ln -s FILES.BBS LIST.LINK"), 0);
+  run = RunScript({"--export", "files.bbs", "-o", "LIST.FIFO", "area"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "blurby: LIST.FIFO: cannot write: not a regular file\n");
+  TempDir::WriteFile("FILES.BBS", "old\r\n");
+  EXPECT_EQ(RunScript({"--export", "descript.ion", "-o", "LIST.LINK", "area"}).status, 0);
+  EXPECT_EQ(Shell("test -L LIST.LINK"), 0);
+  EXPECT_EQ(TempDir::ReadFile("FILES.BBS"), RunScript({"--export", "descript.ion", "area"}).out);
   // A device that fills up: a file size limit makes every write past 64
   // bytes fail, as a full device does.
   TempDir::WriteFile("FILES.BBS", "old list\r\n");
