@@ -92,7 +92,8 @@ int Print(std::string_view text) {
 }  // namespace
 
 bool FrontAnswers(const CommandLine& line) {
-  if (line.action != CommandLine::Action::kList) return false;
+  if (line.action == CommandLine::Action::kInteractive || line.action == CommandLine::Action::kScript) return false;
+  if (line.action != CommandLine::Action::kList) return true;
   for (const std::string& archive : line.archives) {
     // A name without a "." is probed with each type's ending by the reader.
     const std::size_t slash = archive.rfind('/');

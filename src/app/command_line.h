@@ -21,10 +21,12 @@ struct CommandLine {
 // mistake, reading from the left, decides.
 CommandLine ParseCommandLine(const std::vector<std::string_view>& args);
 
-// A script mode's arguments are read by the script modes themselves.
-// `--list` of archives whose names all end in one of the six types of the
-// program's own reader is answered by the static front; any other listing,
-// and every script mode, by the screen program, which links libarchive.
+// Whether the static front answers the command line itself: --help,
+// --version, a usage mistake, and `--list` of archives whose names all end
+// in one of the six types of the program's own reader (or have no "." to be
+// probed with them). The interactive program, every script mode (whose
+// arguments the script modes read themselves) and any other listing are the
+// screen program's, which links libarchive.
 bool FrontAnswers(const CommandLine& line);
 
 // Runs what the arguments ask for; returns the exit status: 0 done, 1 a

@@ -8,6 +8,7 @@
 #include "archives/archive_entries.h"
 #include "archives/archive_reader.h"
 #include "archives/header_fields.h"
+#include "archives/name_text.h"
 #include "batch/description_text.h"
 #include "batch/foreign_listing.h"
 #include "platform/cp437.h"
@@ -85,12 +86,16 @@ ListedMember CurrentMember(const ArchiveReader& reader, std::size_t index) {
   member.index = index;
   const MemberName& name = reader.Name();
   member.storedName = name.stored.empty() ? name.text : name.stored;
-  if (ValidUtf8(member.storedName)) {
+  // The encoding the header says its name is in decides; a name of today's
+  // rule is UTF-8 when valid, else code page 437.
+  if (name.encoding != NameEncoding::Utf8WhenValid) {
+    member.displayName = NameInUtf8(member.storedName, name.encoding);
+  } else if (ValidUtf8(member.storedName)) {
     member.displayName = member.storedName;
   } else {
     member.displayName = DecodedLine(member.storedName, false);
-    member.nameLossy = true;
   }
+  member.nameLossy = member.displayName != member.storedName;
   const MemberSizes sizes = reader.Sizes();
   member.size = sizes.original;
   member.packedSize = sizes.packed;

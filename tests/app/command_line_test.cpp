@@ -33,6 +33,8 @@ TEST(CommandLine, FrontAnswersOnlyListingsOfItsOwnFormats) {
   const auto answers = [](std::vector<std::string_view> args) { return FrontAnswers(ParseCommandLine(args)); };
   EXPECT_TRUE(answers({"--list", "A.ZIP", "b.arj", "C.lzh", "d.ARC", "e.pak", "f.zoo"}));
   EXPECT_TRUE(answers({"--list", "FILES"}));
+  EXPECT_TRUE(answers({"--help"}));
+  EXPECT_TRUE(answers({"--bogus"}));
   EXPECT_FALSE(answers({"--list", "A.ZIP", "b.7z"}));
   EXPECT_FALSE(answers({"--list", "A.ZIP", "--json"}));
   EXPECT_FALSE(answers({"--diz", "A.ZIP"}));
