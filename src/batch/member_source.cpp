@@ -260,6 +260,19 @@ MemberRead ReadFromProgramOutput(const std::string& program, std::vector<std::st
   return Bytes(run.output, limit);
 }
 
+// lhasa matches the name as it lists it: a name from a DOS header in small
+// letters. The name as stored is tried first.
+MemberRead ReadWithLhasa(const std::string& path, const ListedMember& member, std::size_t limit,
+                         const std::string& scratch) {
+  const std::string archive = platform::AbsolutePath(path);
+  MemberRead read = ReadFromProgramOutput("lhasa", {"pq", archive, member.storedName}, member, limit, scratch);
+  std::string lower = member.storedName;
+  for (char& c : lower)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  if (read.failure != MemberFailure::Damaged || lower == member.storedName) return read;
+  return ReadFromProgramOutput("lhasa", {"pq", archive, lower}, member, limit, scratch);
+}
+
 bool LibarchiveLzhMethod(std::string_view method) {
   return method == "-lh0-" || method == "-lh5-" || method == "-lh6-" || method == "-lh7-";
 }
@@ -285,8 +298,7 @@ MemberRead ReadMember(const std::string& path, BatchFormat format, const ListedM
     case BatchFormat::Lzh:
       if (LibarchiveLzhMethod(member.method)) return ReadThroughLibarchive(path, format, member, limit);
       if (!PassableName(member.storedName, "*?[")) return Failure(MemberFailure::NotSupported, "a name lhasa cannot be given");
-      return ReadFromProgramOutput("lhasa", {"pq", platform::AbsolutePath(path), member.storedName}, member, limit,
-                                   scratch);
+      return ReadWithLhasa(path, member, limit, scratch);
     case BatchFormat::Arj: return ReadWithArj(path, member, limit, scratch);
     case BatchFormat::Arc:
       if (!PassableName(member.storedName, "*?[")) return Failure(MemberFailure::NotSupported, "a name nomarch cannot be given");

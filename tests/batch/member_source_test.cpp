@@ -53,6 +53,23 @@ TEST_F(MemberSourceTest, TheLimitHoldsForEveryReader) {
   }
 }
 
+// A method libarchive does not unpack goes to lhasa: "-lz4-" is LArc's
+// stored method, in a level 0 header of a DOS name.
+TEST_F(MemberSourceTest, OtherLzhMethodsAreReadByLhasa) {
+  if (!test::HaveTool("lhasa")) GTEST_SKIP() << "lhasa is not installed";
+  std::string bytes = test::LzhArchive({{"FILE_ID.DIZ", "hello lz4\r\n", test::DosDate(1993, 7, 4), 0}}, 0);
+  ASSERT_EQ(bytes.substr(2, 5), "-lh0-");
+  bytes.replace(2, 5, "-lz4-");
+  const auto headerSize = static_cast<unsigned char>(bytes[0]);
+  unsigned sum = 0;
+  for (std::size_t i = 2; i < 2u + headerSize; ++i) sum += static_cast<unsigned char>(bytes[i]);
+  bytes[1] = static_cast<char>(sum & 0xFF);
+  TempDir::WriteFile("t.lzh", bytes);
+  const MemberRead read = ReadNamed("t.lzh", "FILE_ID.DIZ");
+  EXPECT_EQ(read.failure, MemberFailure::None) << read.detail;
+  EXPECT_EQ(read.bytes, "hello lz4\r\n");
+}
+
 TEST_F(MemberSourceTest, FailuresAreTyped) {
   if (!test::HaveTool("zip")) GTEST_SKIP() << "zip is not installed";
   TempDir::WriteFile("FILE_ID.DIZ", "text\r\n");
