@@ -185,6 +185,9 @@ class Progress {
     std::fflush(err_);
     shown_ = true;
   }
+  // Whether a line may be on the terminal: output to it then goes line by
+  // line, each after the line is cleared.
+  bool OnTerminal() const { return terminal_; }
   void Clear() {
     if (!shown_) return;
     std::fputs("\r\x1b[K", err_);
@@ -419,13 +422,10 @@ int RunCheck(const ScriptArgs& args, std::FILE* out, std::FILE* err) {
     ++checked;
     if (!survey.shortfalls.empty()) ++shortCount;
     if (survey.Unread()) ++unreadable;
-    if (args.json) {
-      output.Add(CheckJson(survey));
-    } else {
-      progress.Clear();
-      output.Add(CheckLine(survey));
-      output.Flush();
-    }
+    progress.Clear();
+    output.Add(args.json ? CheckJson(survey) : CheckLine(survey));
+    // Lines reach a terminal as they come, before the progress line returns.
+    if (progress.OnTerminal()) output.Flush();
   };
   // Known-unread operands come in their places among the others.
   const auto takeKnownUpTo = [&] {
@@ -469,6 +469,7 @@ int RunExport(const ScriptArgs& args, std::FILE* out, std::FILE* err) {
   if (!RunArchives(args.operands, true, err, entries, unread)) return 1;
   Output output(out);
   std::string block;
+  Progress progress(err, entries.size());
   const auto add = [&](const std::string& text) {
     if (args.output) {
       block += text;
@@ -477,11 +478,12 @@ int RunExport(const ScriptArgs& args, std::FILE* out, std::FILE* err) {
         block.clear();
       }
     } else {
+      progress.Clear();
       output.Add(text);
+      if (progress.OnTerminal()) output.Flush();
     }
   };
   const RunScratch scratch;
-  Progress progress(err, entries.size());
   SurveyInOrder(
       entries, scratch.Threads(), scratch.Path(),
       [&](ArchiveSurvey&& survey) {
