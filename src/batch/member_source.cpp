@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -188,8 +189,17 @@ struct StreamOutcome {
   std::string output;
   std::string messages;
 };
+// One reader program runs at a time, whichever thread asks: the signal
+// cleanup (platform/signal_cleanup.h) knows one child, which a fatal signal
+// must end. The archives read through libarchive go on in parallel.
+std::mutex& ChildLock() {
+  static std::mutex lock;
+  return lock;
+}
+
 StreamOutcome StreamProgram(const std::string& program, const std::vector<std::string>& args,
                             const std::string& directory, std::size_t limit, bool streamed = true) {
+  const std::lock_guard<std::mutex> one(ChildLock());
   StreamOutcome outcome;
   std::optional<platform::StreamingChild> child =
       platform::StreamingChild::Start({program, args, directory, 0});

@@ -9,6 +9,13 @@
 #include "batch/script_run.h"
 #include "support/temp_dir.h"
 
+#if defined(__SANITIZE_THREAD__)
+// libarchive turns DOS times into time_t through the C library, whose time
+// zone state is guarded by the library's own lock, which ThreadSanitizer
+// cannot see (the C library is not instrumented).
+extern "C" const char* __tsan_default_suppressions() { return "race:tzset_internal\n"; }
+#endif
+
 namespace blurby {
 namespace {
 
