@@ -136,6 +136,25 @@ TEST_F(ScriptModesTest, JsonGoldenForListDizAndCheck) {
   EXPECT_EQ(check.err, "blurby: 5 archives checked, 1 short, 0 unreadable\n");
 }
 
+// --list of several archives in the screen program: the six formats as the
+// front lists them, others by their first bytes, and a message for each that
+// is none.
+TEST_F(ScriptModesTest, ListOfSeveralArchivesOfAnyName) {
+  const test::PlainMember one{"ONE.TXT", "1", test::DosDate(1993, 7, 4), 0};
+  TempDir::WriteFile("A.ZIP", test::ZipArchive({one}));
+  TempDir::WriteFile("b.lha", test::LzhArchive({one}, 1));
+  TempDir::WriteFile("zip-named-otherwise.bin", test::ZipArchive({one}));
+  TempDir::WriteFile("notes.txt", "plain text");
+  const test::ScriptRun run = RunScript({"--list", "A.ZIP", "b.lha", "zip-named-otherwise.bin", "notes.txt", "gone.7z"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out,
+            "==> A.ZIP <==\nONE.TXT             1 07/04/93\n"
+            "\n==> b.lha <==\nONE.TXT             1 07/04/93\n"
+            "\n==> zip-named-otherwise.bin <==\nONE.TXT             1 07/04/93\n"
+            "\n==> notes.txt <==\n\n==> gone.7z <==\n");
+  EXPECT_EQ(run.err, "blurby: notes.txt: not an archive BLURBY reads\nblurby: gone.7z: no such file\n");
+}
+
 // Names that are not UTF-8 come with their bytes; control characters are
 // escaped; a date that cannot be is null.
 TEST_F(ScriptModesTest, JsonKeepsHostileNamesApart) {
