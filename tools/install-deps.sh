@@ -3,8 +3,8 @@
 # missing is installed, so a second run costs nothing.
 set -euo pipefail
 
-runtime=(libncursesw6 zip unzip arj)
-build=(build-essential cmake pkg-config libncurses-dev)
+runtime=(libncursesw6 libarchive13 zip unzip arj lhasa nomarch)
+build=(build-essential cmake pkg-config libncurses-dev libarchive-dev)
 testing=(libgtest-dev libgmock-dev libbenchmark-dev tmux arc clang libclang-rt-dev groff-base man-db libarchive-tools python3)
 
 case "${1:-run}" in

@@ -7,27 +7,51 @@
 #include <cstring>
 
 #include "app/app.h"
+#include "archives/archive_type.h"
 #include "archives/list_command.h"
+#include "platform/text_locale.h"
+#include "services/ascii_text.h"
 
 namespace blurby {
 
 namespace {
 constexpr std::string_view kUsage =
     "Usage: blurby [DIR]\n"
-    "       blurby --list ARCHIVE\n"
+    "       blurby --list [--json] ARCHIVE...\n"
+    "       blurby --diz [--raw | --json] ARCHIVE\n"
+    "       blurby --check [--json] [DIR | ARCHIVE...]\n"
+    "       blurby --export FORMAT [-o FILE] [DIR]\n"
     "       blurby -h | --help\n"
     "       blurby -V | --version\n"
     "\n"
     "A full-screen FILE_ID.DIZ utility for ZIP and ARJ archives. It works on the\n"
     "archives of one directory: DIR, or else the current directory. It needs a\n"
-    "terminal of at least 80 x 24.\n"
+    "terminal of at least 80 x 24. The script modes read ZIP, ARJ, LZH, ARC, PAK\n"
+    "and ZOO archives without the screen.\n"
     "\n"
     "  DIR              start in this directory\n"
-    "  --list ARCHIVE   print the archive's members (name, size, date) and exit\n"
+    "  --list ARCHIVE...  print the members (name, size, date) and exit;\n"
+    "                   0 read, 1 cannot be read, 3 damaged directory\n"
+    "  --diz ARCHIVE    print its FILE_ID.DIZ (--raw: the stored bytes); 0 printed,\n"
+    "                   1 cannot be read, 3 damaged directory, 4 no FILE_ID.DIZ,\n"
+    "                   5 FILE_ID.DIZ cannot be read\n"
+    "  --check [DIR | ARCHIVE...]  name each archive whose FILE_ID.DIZ falls short,\n"
+    "                   with every reason; 0 all pass, 1 any falls short\n"
+    "  --export FORMAT [DIR]  files.bbs, pcboard or descript.ion of DIR's archives,\n"
+    "                   CR LF line ends; 0 written, 1 not written\n"
+    "  -o FILE          with --export: replace FILE once the list is complete\n"
+    "  --json           with --list, --diz, --check: one JSON object per line\n"
     "  -h, --help       show this text and exit\n"
     "  -V, --version    show the version and exit\n"
-    "  --               end of options (for a name that begins with -)\n";
+    "  --               end of options (for a name that begins with -)\n"
+    "A usage mistake exits 2.\n";
 constexpr const char* kHint = "Try 'blurby --help' for more information.\n";
+
+// The options of the script modes (batch/script_command.h).
+bool IsScriptOption(std::string_view arg) {
+  return arg == "--diz" || arg == "--check" || arg == "--export" || arg == "--json" || arg == "--raw" ||
+         arg == "-o" || arg.starts_with("--export=") || arg.starts_with("-o");
+}
 
 CommandLine Mistake(std::string error) {
   CommandLine line;
@@ -67,9 +91,22 @@ int Print(std::string_view text) {
 }
 }  // namespace
 
+bool FrontAnswers(const CommandLine& line) {
+  if (line.action == CommandLine::Action::kInteractive || line.action == CommandLine::Action::kScript) return false;
+  if (line.action != CommandLine::Action::kList) return true;
+  for (const std::string& archive : line.archives) {
+    // A name without a "." is probed with each type's ending by the reader.
+    const std::size_t slash = archive.rfind('/');
+    const bool probed = archive.find('.', slash == std::string::npos ? 0 : slash + 1) == std::string::npos;
+    if (!probed && ArchiveTypeFromName(AsciiCapitals(archive)) == ArchiveType::None) return false;
+  }
+  return true;
+}
+
 CommandLine ParseCommandLine(const std::vector<std::string_view>& args) {
   CommandLine line;
   bool list = false;
+  bool script = false;
   bool optionsEnded = false;
   std::vector<std::string_view> operands;
   for (std::size_t i = 0; i < args.size(); ++i) {
@@ -88,16 +125,26 @@ CommandLine ParseCommandLine(const std::vector<std::string_view>& args) {
       if (list) return Mistake("option '--list' given twice");
       if (i + 1 == args.size()) return Mistake("option '--list' needs an archive name");
       list = true;
-      line.archive = std::string(args[++i]);
+      line.archives.emplace_back(args[++i]);
+    } else if (IsScriptOption(arg)) {
+      script = true;
     } else {
       return Mistake("unknown option '" + Shown(arg) + "'");
     }
   }
-  const std::size_t allowed = list ? 0 : 1;
-  if (operands.size() > allowed) return Mistake("unexpected argument '" + Shown(operands[allowed]) + "'");
+  if (script) {
+    // Read whole by the script modes, which know their own operands.
+    line.action = CommandLine::Action::kScript;
+    return line;
+  }
   if (list) {
+    for (const std::string_view operand : operands) line.archives.emplace_back(operand);
     line.action = CommandLine::Action::kList;
-  } else if (!operands.empty()) {
+    return line;
+  }
+  const std::size_t allowed = 1;
+  if (operands.size() > allowed) return Mistake("unexpected argument '" + Shown(operands[allowed]) + "'");
+  if (!operands.empty()) {
     line.directory = std::string(operands.front());
   }
   return line;
@@ -114,9 +161,13 @@ int RunCommandLine(int argc, char** argv) {
       return Print(std::string("blurby ") + BLURBY_VERSION + "\n");
     case CommandLine::Action::kList: {
       errno = 0;
-      const int status = RunListCommand(line.archive, stdout, stderr);
+      const int status = RunListCommands(line.archives, stdout, stderr,
+                                         platform::TextLocaleIsUtf8() ? NameCharset::Utf8 : NameCharset::Ascii);
       return Flushed(status, errno);
     }
+    case CommandLine::Action::kScript:
+      std::fputs("blurby: this mode is run by blurby-screen\n", stderr);
+      return 2;
     case CommandLine::Action::kUsageError:
       std::fprintf(stderr, "blurby: %s\n%s", line.error.c_str(), kHint);
       return 2;

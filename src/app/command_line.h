@@ -1,6 +1,7 @@
 #pragma once
-// What the program does with its arguments: --help, --version, --list, or the
-// interactive program, in the current directory or in the one named.
+// What the program does with its arguments: --help, --version, --list, one of
+// the script modes (--diz, --check, --export, --json: batch/script_command.h),
+// or the interactive program, in the current directory or in the one named.
 #include <string>
 #include <string_view>
 #include <vector>
@@ -8,10 +9,10 @@
 namespace blurby {
 
 struct CommandLine {
-  enum class Action { kInteractive, kHelp, kVersion, kList, kUsageError };
+  enum class Action { kInteractive, kHelp, kVersion, kList, kScript, kUsageError };
   Action action = Action::kInteractive;
   std::string directory;  // kInteractive: where to start; empty for here
-  std::string archive;    // kList
+  std::vector<std::string> archives;  // kList: one or more
   std::string error;      // kUsageError: what is wrong, one line without "blurby: "
 };
 
@@ -19,6 +20,14 @@ struct CommandLine {
 // any order; "--" ends the options. The first of --help, --version or a
 // mistake, reading from the left, decides.
 CommandLine ParseCommandLine(const std::vector<std::string_view>& args);
+
+// Whether the static front answers the command line itself: --help,
+// --version, a usage mistake, and `--list` of archives whose names all end
+// in one of the six types of the program's own reader (or have no "." to be
+// probed with them). The interactive program, every script mode (whose
+// arguments the script modes read themselves) and any other listing are the
+// screen program's, which links libarchive.
+bool FrontAnswers(const CommandLine& line);
 
 // Runs what the arguments ask for; returns the exit status: 0 done, 1 a
 // failure (an archive that cannot be read, output that cannot be written,

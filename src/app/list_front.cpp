@@ -1,8 +1,9 @@
-// blurby, the program users run. `blurby --list ARCHIVE`, --help, --version
-// and a usage mistake are answered here; the interactive program is the
-// screen program (blurby-screen, built from main.cpp, found as
-// app/screen_program.h says), run in this process's place with the same
-// arguments.
+// blurby, the program users run. `blurby --list ARCHIVE...` of the six
+// formats of the program's own reader, --help, --version and a usage mistake
+// are answered here; every other command line (the interactive program, the
+// script modes, listings of other formats) runs the screen program
+// (blurby-screen, built from main.cpp, found as app/screen_program.h says) in
+// this process's place, with the same arguments.
 //
 // Why a front: a script that lists every archive of a file area starts blurby
 // once per archive, and for a small archive most of a dynamically linked
@@ -47,12 +48,10 @@ int RunScreenProgram(char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Everything but the interactive program is answered here: help, version,
-  // a listing and a usage mistake never need the screen program.
+  // Help, version, a listing of the six formats and a usage mistake never
+  // need the screen program.
   std::vector<std::string_view> args;
   for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
-  if (blurby::ParseCommandLine(args).action != blurby::CommandLine::Action::kInteractive) {
-    return blurby::RunCommandLine(argc, argv);
-  }
+  if (blurby::FrontAnswers(blurby::ParseCommandLine(args))) return blurby::RunCommandLine(argc, argv);
   return RunScreenProgram(argv);
 }

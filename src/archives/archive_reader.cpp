@@ -356,11 +356,15 @@ void ArchiveReader::SetState(const ArchiveState& state) {
 }
 
 int ArchiveReader::FindFirst(std::string_view archiveName, std::string_view pattern) {
+  const std::string name = ArchiveFileName(archiveName);
+  return FindFirstAs(ArchiveTypeFromName(AsciiCapitals(name)), name, pattern);
+}
+
+int ArchiveReader::FindFirstAs(ArchiveType type, std::string_view path, std::string_view pattern) {
   outcome_ = WalkOutcome{};
   StopAt(WalkEnd::Unreadable, WalkReason::UnknownType, 0);
   std::string searchPattern(pattern.substr(0, kPatternWidth));
-  std::string name = ArchiveFileName(archiveName);
-  ArchiveType type = ArchiveTypeFromName(AsciiCapitals(name));
+  const std::string name(path);
   if (type == ArchiveType::None) return kStatusNoMember;
 
   platform::ReadOnlyFile opened;

@@ -81,6 +81,9 @@ class ArchiveReader {
   // returns the status. A name without any "." gets the first of .ZIP, .LZH,
   // .ARC, .PAK, .ZOO, .ARJ that exists. On a nonzero status nothing stays open.
   int FindFirst(std::string_view archiveName, std::string_view pattern);
+  // The same for the file at `path` exactly, read as an archive of `type`
+  // whatever its name (one known by its first bytes).
+  int FindFirstAs(ArchiveType type, std::string_view path, std::string_view pattern);
   // Steps to the next matching member; does nothing unless `status` is 0.
   void FindNext(int& status);
   // Closes the archive. The reader keeps describing its last member.

@@ -1,6 +1,9 @@
 #include "archives/list_command.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -63,27 +66,27 @@ void AppendCleanText(std::string& text, std::string_view line, NameCharset chars
   }
 }
 
-// The member's name as ShortenName gives it, in `scratch` only where it
-// differs from the stored name (a name of 12 bytes or fewer stays as it is).
-// A name whose encoding says what its bytes are goes to UTF-8 first; outside
-// a UTF-8 locale each character of a code page 437 name, one a byte, is "?".
+// The member's whole name (the screen's 12-character field shortens it; a
+// listing for scripts never does), in `scratch` only where it differs from
+// the stored name. A name whose encoding says what its bytes are goes to
+// UTF-8 first; outside a UTF-8 locale each character of a code page 437
+// name, one a byte, is "?".
 std::string_view ShownName(const MemberName& member, NameCharset charset, std::string& scratch) {
   if (member.stored.empty()) {
-    scratch = ShortenName(NameField(member.text));
+    scratch = NameField(member.text);
     return scratch;
   }
   if (member.encoding != NameEncoding::Utf8WhenValid && !IsAsciiText(member.stored)) {
     if (charset == NameCharset::Ascii && member.encoding == NameEncoding::Cp437) {
-      scratch = ShortenCp437Name(member.stored);
+      scratch = member.stored;
       for (char& c : scratch)
         if (static_cast<unsigned char>(c) >= 0x80) c = '?';
     } else {
-      scratch = ShortenName(NameInUtf8(member.stored, member.encoding));
+      scratch = NameInUtf8(member.stored, member.encoding);
     }
     return scratch;
   }
-  if (member.stored.size() <= kShortNameWidth) return member.stored;
-  scratch = ShortenName(member.stored);
+  return member.stored;
   return scratch;
 }
 
@@ -172,7 +175,39 @@ bool WriteAll(std::FILE* out, const std::string& text) {
   return std::fwrite(text.data(), 1, text.size(), out) == text.size();
 }
 
+bool Exists(std::string_view name) {
+  struct stat look {};
+  return stat(std::string(name).c_str(), &look) == 0;
+}
+
 }  // namespace
+
+std::string UnreadableArchiveMessage(std::string_view archiveName, const WalkOutcome& outcome,
+                                     NameCharset charset) {
+  const std::string shown = CleanListText(archiveName, charset);
+  const bool missing = (outcome.reason == WalkReason::CannotOpen && outcome.error == ENOENT) ||
+                       (outcome.reason == WalkReason::UnknownType && !Exists(archiveName));
+  if (missing) return "blurby: " + shown + ": no such file\n";
+  if (outcome.reason == WalkReason::UnknownType) return "blurby: " + shown + ": " + kNotAnArchiveWeRead + "\n";
+  return std::string("blurby: ") + kUnableToOpenArchive + shown + "\n";
+}
+
+int RunListCommands(const std::vector<std::string>& archiveNames, std::FILE* out, std::FILE* err,
+                    NameCharset charset) {
+  int status = kListComplete;
+  const bool headed = archiveNames.size() > 1;
+  for (std::size_t i = 0; i < archiveNames.size(); ++i) {
+    if (headed) {
+      const std::string header = std::string(i == 0 ? "" : "\n") + "==> " +
+                                 CleanListText(archiveNames[i], charset) + " <==\n";
+      std::fputs(header.c_str(), out);
+    }
+    // Messages follow the lines printed before them.
+    std::fflush(out);
+    status = std::max(status, RunListCommand(archiveNames[i], out, err, charset));
+  }
+  return status;
+}
 
 std::string CleanListText(std::string_view text, NameCharset charset) {
   std::string clean;
@@ -203,9 +238,7 @@ int RunListCommand(std::string_view archiveName, std::FILE* out, std::FILE* err,
     return true;
   });
   if (walk.end == ListingEnd::Unreadable) {
-    const std::string message = std::string("blurby: ") + kUnableToOpenArchive +
-                                CleanListText(archiveName, charset) + "\n";
-    std::fputs(message.c_str(), err);
+    std::fputs(UnreadableArchiveMessage(archiveName, reader.Outcome(), charset).c_str(), err);
     return kListUnreadable;
   }
   written = WriteAll(out, text) && written;

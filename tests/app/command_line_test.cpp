@@ -27,6 +27,21 @@ struct ParseCase {
   std::string directory, archive, error;
 };
 
+// The static front lists the six formats of its own reader itself and hands
+// every other listing, and every script mode, to the screen program.
+TEST(CommandLine, FrontAnswersOnlyListingsOfItsOwnFormats) {
+  const auto answers = [](std::vector<std::string_view> args) { return FrontAnswers(ParseCommandLine(args)); };
+  EXPECT_TRUE(answers({"--list", "A.ZIP", "b.arj", "C.lzh", "d.ARC", "e.pak", "f.zoo"}));
+  EXPECT_TRUE(answers({"--list", "FILES"}));
+  EXPECT_TRUE(answers({"--help"}));
+  EXPECT_TRUE(answers({"--bogus"}));
+  EXPECT_FALSE(answers({"--list", "A.ZIP", "b.7z"}));
+  EXPECT_FALSE(answers({"--list", "A.ZIP", "--json"}));
+  EXPECT_FALSE(answers({"--diz", "A.ZIP"}));
+  EXPECT_FALSE(answers({"--check", "dir"}));
+  EXPECT_FALSE(answers({}));
+}
+
 TEST(CommandLine, ParsesEachForm) {
   const ParseCase cases[] = {
       {{}, Action::kInteractive, "", "", ""},
@@ -49,7 +64,12 @@ TEST(CommandLine, ParsesEachForm) {
       {{"-hV"}, Action::kUsageError, "", "", "unknown option '-hV'"},
       {{"--bo\x1b[2Jgus"}, Action::kUsageError, "", "", "unknown option '--bo?[2Jgus'"},
       {{"--list"}, Action::kUsageError, "", "", "option '--list' needs an archive name"},
-      {{"--list", "A.ZIP", "B.ZIP"}, Action::kUsageError, "", "", "unexpected argument 'B.ZIP'"},
+      {{"--list", "A.ZIP", "B.ZIP"}, Action::kList, "", "A.ZIP|B.ZIP", ""},
+      {{"--list", "A.ZIP", "--", "-B.ZIP"}, Action::kList, "", "A.ZIP|-B.ZIP", ""},
+      {{"--diz", "A.ZIP"}, Action::kScript, "", "", ""},
+      {{"--check"}, Action::kScript, "", "", ""},
+      {{"--export", "files.bbs", "-o", "F", "dir"}, Action::kScript, "", "", ""},
+      {{"--json", "--list", "A.ZIP"}, Action::kScript, "", "A.ZIP", ""},
       {{"--list", "A.ZIP", "--list", "B.ZIP"}, Action::kUsageError, "", "", "option '--list' given twice"},
       {{"one", "two"}, Action::kUsageError, "", "", "unexpected argument 'two'"},
   };
@@ -60,7 +80,9 @@ TEST(CommandLine, ParsesEachForm) {
     const CommandLine line = ParseCommandLine(c.args);
     EXPECT_EQ(line.action, c.action);
     EXPECT_EQ(line.directory, c.directory);
-    EXPECT_EQ(line.archive, c.archive);
+    std::string archives;
+    for (const std::string& archive : line.archives) archives += (archives.empty() ? "" : "|") + archive;
+    EXPECT_EQ(archives, c.archive);
     EXPECT_EQ(line.error, c.error);
   }
 }

@@ -22,8 +22,8 @@ namespace blurby {
 namespace {
 
 // The one statement of the order, bottom to top.
-constexpr std::array<std::string_view, 7> kRoomsBottomUp = {
-    "platform", "services", "archives", "shell", "diz", "viewer", "app"};
+constexpr std::array<std::string_view, 8> kRoomsBottomUp = {
+    "platform", "services", "archives", "shell", "diz", "viewer", "batch", "app"};
 
 // Files that include each other today, each pair once and in name order,
 // until their rework lands; no other pair may.

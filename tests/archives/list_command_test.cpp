@@ -55,19 +55,55 @@ TEST_F(ListCommandTest, OneLinePerMemberWithoutTrailingSpaces) {
   EXPECT_EQ(List("T.ZIP"), 0);
   EXPECT_EQ(out.Text(),
             "README.TXT         13 07/04/93\n"
-            "DOCS/R~E.TXT        1 01/15/00\n"
+            "DOCS/README.TXT        1 01/15/00\n"
             "A                   0 12/31/99\n");
   EXPECT_EQ(err.Text(), "");
 }
 
+// A missing file, a name of no type the reader knows and an archive that is
+// none of its type each get their own message.
 TEST_F(ListCommandTest, UnreadableArchiveGoesToStandardErrorOnly) {
   TempDir::WriteFile("BAD.ZIP", "no archive here");
-  for (const char* name : {"BAD.ZIP", "missing.zip", "NOTES.TXT"}) {
+  TempDir::WriteFile("NOTES.TXT", "plain text");
+  const std::pair<const char*, const char*> cases[] = {
+      {"BAD.ZIP", "blurby: Unable to open archive BAD.ZIP\n"},
+      {"missing.zip", "blurby: missing.zip: no such file\n"},
+      {"missing", "blurby: missing: no such file\n"},
+      {"NOTES.TXT", "blurby: NOTES.TXT: not an archive BLURBY reads\n"},
+  };
+  for (const auto& [name, message] : cases) {
     CapturedStream o;
     CapturedStream e;
     EXPECT_EQ(RunListCommand(name, o.get(), e.get()), 1) << name;
     EXPECT_EQ(o.Text(), "") << name;
-    EXPECT_EQ(e.Text(), std::string("blurby: Unable to open archive ") + name + "\n");
+    EXPECT_EQ(e.Text(), message);
+  }
+}
+
+// Several archives: a "==> NAME <==" line before each, as head prints them,
+// and the highest of their statuses.
+TEST_F(ListCommandTest, SeveralArchivesEachUnderItsName) {
+  TempDir::WriteFile("A.ZIP", test::ZipArchive({{"ONE.TXT", "1", test::DosDate(1993, 7, 4)}}));
+  TempDir::WriteFile("B.ZIP", test::ZipArchive({{"TWO.TXT", "22", test::DosDate(1994, 8, 5)}}));
+  const NameCharset charset = NameCharset::Utf8;
+  {
+    CapturedStream o, e;
+    EXPECT_EQ(RunListCommands({"A.ZIP", "B.ZIP"}, o.get(), e.get(), charset), 0);
+    EXPECT_EQ(o.Text(),
+              "==> A.ZIP <==\nONE.TXT             1 07/04/93\n\n==> B.ZIP <==\nTWO.TXT             2 08/05/94\n");
+    EXPECT_EQ(e.Text(), "");
+  }
+  {
+    CapturedStream o, e;
+    EXPECT_EQ(RunListCommands({"A.ZIP", "GONE.ZIP", "B.ZIP"}, o.get(), e.get(), charset), 1);
+    EXPECT_EQ(o.Text(), "==> A.ZIP <==\nONE.TXT             1 07/04/93\n\n==> GONE.ZIP <==\n\n==> B.ZIP <==\n"
+                        "TWO.TXT             2 08/05/94\n");
+    EXPECT_EQ(e.Text(), "blurby: GONE.ZIP: no such file\n");
+  }
+  {
+    CapturedStream o, e;
+    EXPECT_EQ(RunListCommands({"A.ZIP"}, o.get(), e.get(), charset), 0);
+    EXPECT_EQ(o.Text(), "ONE.TXT             1 07/04/93\n");
   }
 }
 
@@ -147,9 +183,9 @@ TEST_F(ListCommandTest, NamesInMessagesAndOtherLocalesAreCleaned) {
   } cases[] = {
       {"T.ZIP", NameCharset::Utf8, 0, {"CAF\xC3\x89.TXT", "A?2J"}, ""},
       {"T.ZIP", NameCharset::Ascii, 0, {"CAF??.TXT", "A??2J"}, ""},
-      {"\x1b[2J\x9b" "6n.ZIP", NameCharset::Utf8, 1, {}, "blurby: Unable to open archive ?[2J?6n.ZIP\n"},
-      {"caf\xC3\xA9.ZIP", NameCharset::Utf8, 1, {}, "blurby: Unable to open archive caf\xC3\xA9.ZIP\n"},
-      {"caf\xC3\xA9.ZIP", NameCharset::Ascii, 1, {}, "blurby: Unable to open archive caf??.ZIP\n"},
+      {"\x1b[2J\x9b" "6n.ZIP", NameCharset::Utf8, 1, {}, "blurby: ?[2J?6n.ZIP: no such file\n"},
+      {"caf\xC3\xA9.ZIP", NameCharset::Utf8, 1, {}, "blurby: caf\xC3\xA9.ZIP: no such file\n"},
+      {"caf\xC3\xA9.ZIP", NameCharset::Ascii, 1, {}, "blurby: caf??.ZIP: no such file\n"},
       {"CUT.ZIP", NameCharset::Ascii, 3, {"CAF??.TXT"},
        "blurby: CUT.ZIP: damaged archive directory at offset 40, listing stopped after 1 member\n"},
   };
@@ -256,7 +292,9 @@ TEST_F(ListCommandTest, ExitStatusSaysHowMuchOfTheDirectoryWasRead) {
     const std::string text = o.Text();
     EXPECT_EQ(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')), c.lines) << text;
     std::string expectedErr;
-    if (c.status == 1) expectedErr = std::string("blurby: Unable to open archive ") + c.archive + "\n";
+    if (c.status == 1)
+      expectedErr = c.archive == std::string("MISSING.ZIP") ? "blurby: MISSING.ZIP: no such file\n"
+                                                            : std::string("blurby: Unable to open archive ") + c.archive + "\n";
     if (c.status == 3)
       expectedErr = std::string("blurby: ") + c.archive + ": damaged archive directory at offset " +
                     std::to_string(third) + ", listing stopped after 2 members\n";

@@ -36,7 +36,7 @@ TEST_F(ListNamesTest, NamesArePrintedAsValidUtf8WithoutControls) {
   struct Case {
     const char* what;
     std::string stored;
-    std::string shown;  // the 12-character field, trailing spaces cut
+    std::string shown;  // the whole name, cleaned
   } cases[] = {
       {"UTF-8 is kept", "CAF\xC3\x89.TXT", "CAF\xC3\x89.TXT"},
       {"Latin-1 byte", "CAF\xC9.TXT", "CAF?.TXT"},
@@ -44,8 +44,8 @@ TEST_F(ListNamesTest, NamesArePrintedAsValidUtf8WithoutControls) {
       {"8-bit CSI", "A\x9B" "2J.TXT", "A?2J.TXT"},
       {"CSI as UTF-8", "A\xC2\x9B" "2J.TXT", "A?2J.TXT"},
       {"ESC as an overlong sequence", "A\xC0\x9B.TXT", "A??.TXT"},
-      {"a long UTF-8 name shortened in characters", "ABCDEFGHIJK\xC3\x89.TXT", "ABCDEF~\xC3\x89.TXT"},
-      {"a long name that is not UTF-8, in bytes", "ABCDEFGHIJK\xC9.TXT", "ABCDEF~?.TXT"},
+      {"a long UTF-8 name whole", "ABCDEFGHIJK\xC3\x89.TXT", "ABCDEFGHIJK\xC3\x89.TXT"},
+      {"a long name that is not UTF-8, whole", "ABCDEFGHIJK\xC9.TXT", "ABCDEFGHIJK?.TXT"},
       {"a character without a code page 437 glyph", "\xE2\x82\xAC.TXT", "\xE2\x82\xAC.TXT"},
       {"bytes that never start one", "\xFF\xFE.TXT", "??.TXT"},
   };
@@ -70,8 +70,8 @@ TEST_F(ListNamesTest, NamesArePrintedAsValidUtf8WithoutControls) {
 }
 
 // Plain ASCII names take a shorter way onto the line than other names; both
-// must give what the name functions give: the name shortened, cleaned and
-// padded to its 12 characters. The dates change from member to member (and
+// must give what the name functions give: the whole name cleaned and padded
+// to 12 characters (a longer one as it is). The dates change from member to member (and
 // come back), so that no line shows the date of the line before.
 TEST_F(ListNamesTest, PlainAsciiNamesShowAsTheGeneralWayShowsThem) {
   const std::uint16_t first = test::DosDate(1993, 7, 4);
@@ -84,7 +84,7 @@ TEST_F(ListNamesTest, PlainAsciiNamesShowAsTheGeneralWayShowsThem) {
       {"A", first, "07/04/93"},
       {"README.TXT", first, "07/04/93"},
       {"ABCDEFGH.ZIP", second, "12/31/24"},       // exactly 12
-      {"ABCDEFGHI.ZIP", second, "12/31/24"},      // 13: shortened
+      {"ABCDEFGHI.ZIP", second, "12/31/24"},      // 13: whole
       {"docs/a long name.txt", first, "07/04/93"},
       {"TAB\tIN.TXT", first, "07/04/93"},         // a control character
       {"DEL\x7F.TXT", second, "12/31/24"},
@@ -96,9 +96,8 @@ TEST_F(ListNamesTest, PlainAsciiNamesShowAsTheGeneralWayShowsThem) {
   std::string expected;
   for (const Case& c : cases) {
     members.push_back({c.stored, "xy", c.date});
-    const std::string shortened = ShortenName(c.stored);
-    expected += CleanListText(shortened, NameCharset::Utf8) +
-                std::string(12 - std::min<std::size_t>(12, NameLength(shortened)), ' ') +
+    expected += CleanListText(c.stored, NameCharset::Utf8) +
+                std::string(12 - std::min<std::size_t>(12, NameLength(c.stored)), ' ') +
                 "        2 " + c.shownDate + "\n";
   }
   TempDir::WriteFile("T.ZIP", test::ZipArchive(members, test::kZipMadeByUnix));

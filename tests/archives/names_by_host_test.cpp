@@ -111,8 +111,9 @@ TEST_F(NamesByHostTest, ALongDosNameIsShortenedInItsOwnCharacters) {
   ASSERT_EQ(listing.entries.size(), 1u);
   EXPECT_EQ(listing.entries[0].FileName, "\xE1\x84\x81\xE1\x84\x81~G.TXT");
   EXPECT_EQ(listing.entries[0].StoredName, name);
-  EXPECT_EQ(ListText("T.ARJ", NameCharset::Utf8).substr(0, 18),
-            "\xC3\x9F\xC3\xA4\xC3\xBC\xC3\x9F\xC3\xA4\xC3\xBC~G.TXT");
+  // The listing prints the whole name, in the same characters.
+  EXPECT_EQ(ListText("T.ARJ", NameCharset::Utf8).substr(0, 23),
+            "\xC3\x9F\xC3\xA4\xC3\xBC\xC3\x9F\xC3\xA4\xC3\xBC-LONG.TXT  ");
 }
 
 // The real arj on Linux writes host 2 (Unix) and the names' own bytes: a

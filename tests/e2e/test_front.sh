@@ -18,12 +18,13 @@ run() {  # program args...: status, standard output and standard error in one te
 
 printf 'hello\n' > a.txt
 zip -q files.zip a.txt
+printf "plain\n" > notes.txt
 mkdir -p inst/bin inst/libexec/blurby alone
 cp "$BLURBY" inst/bin/blurby
 cp "$SCREEN" inst/libexec/blurby/blurby-screen
 cp "$BLURBY" alone/blurby
 
-cases=("--list files.zip" "--list missing.zip" "--list" "--help" "--version" "--no-such-option" "--list files.zip extra")
+cases=("--list files.zip" "--list missing.zip" "--list" "--help" "--version" "--no-such-option" "--list files.zip extra" "--list files.zip files.zip" "--list notes.txt" "--diz files.zip" "--check .")
 for args in "${cases[@]}"; do
   read -r -a words <<< "$args"
   expected=$(run "$SCREEN" "${words[@]}")

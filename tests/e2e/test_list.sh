@@ -15,12 +15,12 @@ zip -q files.zip a.txt DOCS/README.TXT
 
 out=$("$BLURBY" --list files.zip 2>err.txt); rc=$?
 check "exit status" 0 "$rc"
-check "listing" "$(printf '%s\n' 'a.txt               6 12/31/99' 'DOCS/R~E.TXT  %345678 06/15/00')" "$out"
+check "listing" "$(printf '%s\n' 'a.txt               6 12/31/99' 'DOCS/README.TXT  %345678 06/15/00')" "$out"
 check "nothing on stderr" "" "$(cat err.txt)"
 
 out=$("$BLURBY" --list FILES 2>/dev/null); rc=$?
 check "name without extension" 0 "$rc"
-check "same listing" "$(printf '%s\n' 'a.txt               6 12/31/99' 'DOCS/R~E.TXT  %345678 06/15/00')" "$out"
+check "same listing" "$(printf '%s\n' 'a.txt               6 12/31/99' 'DOCS/README.TXT  %345678 06/15/00')" "$out"
 
 printf 'not an archive' > bad.zip
 out=$("$BLURBY" --list bad.zip 2>err.txt); rc=$?
@@ -30,7 +30,7 @@ check "unreadable: stderr" "blurby: Unable to open archive bad.zip" "$(cat err.t
 
 out=$("$BLURBY" --list missing.zip 2>err.txt); rc=$?
 check "missing: exit status" 1 "$rc"
-check "missing: stderr" "blurby: Unable to open archive missing.zip" "$(cat err.txt)"
+check "missing: stderr" "blurby: missing.zip: no such file" "$(cat err.txt)"
 
 # An empty archive is a whole directory: nothing printed, status 0.
 zip -q empty.zip a.txt && zip -q -d empty.zip a.txt
@@ -56,7 +56,7 @@ check "UTF-8 locale" "caf$(printf '\303\251').txt" "$out"
 out=$(LC_ALL=C LANG= "$BLURBY" --list names.zip | awk "{print \$1}")
 check "C locale" "caf??.txt" "$out"
 out=$(LC_ALL=C LANG= "$BLURBY" --list "caf$(printf '\303\251').zip" 2>&1)
-check "C locale: the archive's name in the message" "blurby: Unable to open archive caf??.zip" "$out"
+check "C locale: the archive's name in the message" "blurby: caf??.zip: no such file" "$out"
 
 "$BLURBY" --list >/dev/null 2>&1; rc=$?
 check "no archive given: usage error" 2 "$rc"
