@@ -5,8 +5,8 @@
 #include <cstdio>
 
 #include "platform/console.h"
-#include "platform/own_files.h"
-#include "platform/private_dir.h"
+#include "platform/run_record.h"
+#include "platform/run_recovery.h"
 #include "platform/terminal_console.h"
 
 #include "app/main_menu.h"
@@ -26,10 +26,12 @@ namespace blurby {
 
 namespace {
 
-// Files a killed run had set aside go back under their names; one that cannot
-// (its name now holds another file) is kept and named, never deleted.
+// What runs that were killed left is undone from their records: their
+// archivers ended, archives and set-aside files put back, private directories
+// removed. A file that cannot go back (its name now holds another file) is
+// kept and named, never deleted.
 void PutBackLeftovers() {
-  for (const platform::Leftover& leftover : platform::PutBackLeftovers()) {
+  for (const platform::Leftover& leftover : platform::RecoverEndedRuns().leftovers) {
     AcknowledgeMessage(WithName("Kept as ", leftover.asideName, " - Any Key To Continue"));
   }
 }
@@ -71,9 +73,6 @@ int RunInteractive() {
                stderr);
     return 1;
   }
-  // Private directories left by runs that were killed hold nothing of the
-  // user's: only copies made for viewing and editing.
-  platform::RemoveStalePrivateDirs();
   auto opened = platform::TerminalConsole::Open();
   if (!opened.console) {
     std::fprintf(stderr, "blurby: %s\n", opened.error.c_str());
@@ -83,6 +82,7 @@ int RunInteractive() {
   RunProgram();
   opened.console->Close();
   platform::SetActiveConsole(nullptr);
+  platform::EndRunRecord();
   return 0;
 }
 

@@ -2,6 +2,7 @@
 
 #include "shell/program_reader.h"
 #include "platform/dos_files.h"
+#include "platform/run_record.h"
 #include "platform/signal_cleanup.h"
 #include "platform/video.h"
 #include "services/field_editor.h"
@@ -28,6 +29,7 @@ void ResetProgramState() {
   ResetGrowingFiles();
   ResetSearchText();
   platform::ResetSignalCleanup();
+  platform::ResetRunRecord();
   // Modules with program-wide state add their reset here.
 }
 

@@ -52,6 +52,7 @@ bool PutBack(const SetAsideFile& aside) {
   }
   const bool back = platform::MoveFileTo(aside.asideName, aside.realName) == 0;
   platform::ForgetMove(aside.asideName);
+  if (back) platform::SetAsideEnded(aside.asideName, aside.realName);
   return back;
 }
 
@@ -59,13 +60,15 @@ bool PutBackIfFree(const SetAsideFile& aside) {
   if (!aside.holdsFile()) return true;
   const bool back = platform::RenameWithoutReplacing(aside.asideName, aside.realName) == 0;
   platform::ForgetMove(aside.asideName);
+  if (back) platform::SetAsideEnded(aside.asideName, aside.realName);
   return back;
 }
 
 void DropSetAside(const SetAsideFile& aside) {
   if (!aside.holdsFile()) return;
-  platform::RemoveOwnFile(aside.asideName);
+  const bool dropped = platform::RemoveOwnFile(aside.asideName) == 0;
   platform::ForgetMove(aside.asideName);
+  if (dropped) platform::SetAsideEnded(aside.asideName, aside.realName);
 }
 
 void RecordOwnCopy(SetAsideFile& aside) {

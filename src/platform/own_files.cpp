@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,8 +14,10 @@
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 
 #include "platform/dos_error.h"
+#include "platform/run_record.h"
 
 namespace blurby::platform {
 
@@ -31,22 +34,51 @@ std::string AsidePattern(int pid, std::uint64_t copyInode, std::string_view real
          std::string(realName) + std::string(kUniqueTail);
 }
 
-// A new empty file of the pattern's name (its Xs made unique); nothing when
-// the name would be too long or cannot be made.
-std::optional<std::string> MakeUniqueFile(std::string pattern) {
-  if (pattern.size() > kMaxNameLength) return std::nullopt;
-  const int fd = mkstemp(pattern.data());
-  if (fd < 0) return std::nullopt;
-  close(fd);
+// `pattern` with its trailing Xs made random.
+std::string Unique(std::string pattern) {
+  static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  unsigned char random[16] = {};
+  if (getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) {
+    static unsigned counter = 0;
+    const auto mix = static_cast<unsigned>(getpid()) * 2654435761u + ++counter * 40503u +
+                     static_cast<unsigned>(time(nullptr));
+    for (std::size_t i = 0; i < sizeof random; ++i) random[i] = static_cast<unsigned char>(mix >> (i % 4 * 8)) ^ static_cast<unsigned char>(i * 37);
+  }
+  std::size_t i = 0;
+  for (std::size_t at = pattern.size(); at > 0 && pattern[at - 1] == 'X'; --at) {
+    pattern[at - 1] = kLetters[random[i++ % sizeof random] % (sizeof kLetters - 1)];
+  }
   return pattern;
 }
 
-// True when `a` is later than `b`.
-bool ChangedLater(const timespec& a, const timespec& b) {
-  return a.tv_sec != b.tv_sec ? a.tv_sec > b.tv_sec : a.tv_nsec > b.tv_nsec;
+constexpr int kTries = 100;
+
+RecordEntry AsideEntry(const std::string& hidden, const std::string& realName, const RecordedFile& file) {
+  RecordEntry entry;
+  entry.kind = RecordKind::SetAside;
+  entry.path = AbsolutePath(hidden);
+  entry.other = AbsolutePath(realName);
+  entry.file = file;
+  return entry;
 }
 
-bool ProcessAlive(int pid) { return pid > 0 && (kill(pid, 0) == 0 || errno == EPERM); }
+// Moves `from` to a new name made from `pattern`, recorded first as a set-aside
+// file of this run that belongs at `realName`. The new name, or nothing.
+std::optional<std::string> MoveAsRecorded(const std::string& from, const std::string& pattern,
+                                          const std::string& realName) {
+  if (pattern.size() > kMaxNameLength) return std::nullopt;
+  const RecordedFile file = RecordedFile::Of(from);
+  for (int i = 0; i < kTries; ++i) {
+    const std::string hidden = Unique(pattern);
+    const RecordEntry entry = AsideEntry(hidden, realName, file);
+    Record(entry);
+    const int error = RenameWithoutReplacing(from, hidden);
+    if (error == 0) return hidden;
+    RecordGone(entry);
+    if (error != EEXIST) return std::nullopt;
+  }
+  return std::nullopt;
+}
 
 // Copies `from` into the open file `out`. 0 or an errno value.
 int CopyInto(const std::string& from, int out) {
@@ -72,36 +104,50 @@ int CopyInto(const std::string& from, int out) {
 std::optional<std::string> MakeCopyFile(const std::string& directory, int& error) {
   std::string pattern = directory.empty() ? std::string() : directory + "/";
   pattern += std::string(kCopyPrefix) + std::to_string(getpid()) + "-" + std::string(kUniqueTail);
-  const int fd = mkstemp(pattern.data());
-  if (fd < 0) {
+  error = EEXIST;
+  for (int i = 0; i < kTries && error == EEXIST; ++i) {
+    const std::string path = Unique(pattern);
+    RecordEntry entry;
+    entry.kind = RecordKind::CopyFile;
+    entry.path = AbsolutePath(path);
+    Record(entry);
+    const int fd = CreateOwnFile(path);
+    if (fd >= 0) {
+      close(fd);
+      error = 0;
+      return path;
+    }
     error = errno;
-    return std::nullopt;
+    RecordGone(entry);
   }
-  close(fd);
-  error = 0;
-  return pattern;
+  return std::nullopt;
 }
 
 std::optional<std::string> MoveToHiddenName(const std::string& name) {
-  auto hidden = MakeUniqueFile(AsidePattern(getpid(), 0, name));
-  if (!hidden) return std::nullopt;
-  if (std::rename(name.c_str(), hidden->c_str()) != 0) {
-    unlink(hidden->c_str());
-    return std::nullopt;
-  }
-  return hidden;
+  return MoveAsRecorded(name, AsidePattern(getpid(), 0, name), name);
 }
 
 std::optional<std::string> RecordOwnCopy(const std::string& asideName, ino_t copyInode) {
   const auto parsed = ParseAsideName(asideName);
   if (!parsed) return std::nullopt;
-  auto renamed = MakeUniqueFile(AsidePattern(parsed->pid, copyInode, parsed->realName));
+  RecordEntry own;
+  own.kind = RecordKind::OwnCopy;
+  own.path = AbsolutePath(parsed->realName);
+  own.file = RecordedFile::Of(parsed->realName);
+  if (own.file.inode != static_cast<std::uint64_t>(copyInode)) own.file = {};
+  if (own.file.exists()) Record(own);
+  auto renamed = MoveAsRecorded(asideName, AsidePattern(parsed->pid, copyInode, parsed->realName), parsed->realName);
   if (!renamed) return std::nullopt;
-  if (std::rename(asideName.c_str(), renamed->c_str()) != 0) {
-    unlink(renamed->c_str());
-    return std::nullopt;
-  }
+  RecordGone(AsideEntry(asideName, parsed->realName, {}));
   return renamed;
+}
+
+void SetAsideEnded(const std::string& asideName, const std::string& realName) {
+  RecordGone(AsideEntry(asideName, realName, {}));
+  RecordEntry own;
+  own.kind = RecordKind::OwnCopy;
+  own.path = AbsolutePath(realName);
+  RecordGone(own);
 }
 
 int MoveFileTo(const std::string& from, const std::string& to) {
@@ -187,6 +233,7 @@ FileLook LookAt(const std::string& path) {
   look.inode = info.st_ino;
   look.size = static_cast<std::uint64_t>(info.st_size);
   look.modifiedNs = static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec;
+  look.links = static_cast<std::uint64_t>(info.st_nlink);
   return look;
 }
 
@@ -290,46 +337,6 @@ std::optional<AsideName> ParseAsideName(std::string_view name) {
   parsed.realName = std::string(rest.substr(0, rest.size() - kUniqueTail.size()));
   if (parsed.realName.find('/') != std::string::npos) return std::nullopt;
   return parsed;
-}
-
-std::vector<Leftover> PutBackLeftovers() {
-  std::vector<std::string> names;
-  std::vector<std::string> copies;
-  if (DIR* listing = opendir(".")) {
-    while (const dirent* entry = readdir(listing)) {
-      const std::string_view name(entry->d_name);
-      if (name.starts_with(kAsidePrefix)) names.emplace_back(name);
-      if (name.starts_with(kCopyPrefix)) copies.emplace_back(name);
-    }
-    closedir(listing);
-  }
-  const uid_t me = geteuid();
-  for (const std::string& name : copies) {
-    int pid = 0;
-    const std::string_view rest = std::string_view(name).substr(kCopyPrefix.size());
-    std::from_chars(rest.data(), rest.data() + rest.size(), pid);
-    struct stat info {};
-    if (pid <= 0 || pid == getpid() || ProcessAlive(pid)) continue;
-    if (lstat(name.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == me) unlink(name.c_str());
-  }
-  std::vector<Leftover> leftovers;
-  for (const std::string& name : names) {
-    const auto parsed = ParseAsideName(name);
-    if (!parsed || parsed->pid == getpid() || ProcessAlive(parsed->pid)) continue;
-    struct stat info {};
-    if (lstat(name.c_str(), &info) != 0 || info.st_uid != me) continue;
-    if (RenameWithoutReplacing(name, parsed->realName) == 0) continue;
-    // The run's own copy: the recorded inode, and not changed since the run
-    // recorded it (an inode freed by deleting the copy is soon given to the
-    // next new file, which may well be the user's).
-    struct stat copy {};
-    const bool ownCopy = parsed->copyInode != 0 && lstat(parsed->realName.c_str(), &copy) == 0 &&
-                         S_ISREG(copy.st_mode) && copy.st_ino == parsed->copyInode &&
-                         !ChangedLater(copy.st_ctim, info.st_ctim);
-    if (ownCopy && std::rename(name.c_str(), parsed->realName.c_str()) == 0) continue;
-    leftovers.push_back({name, parsed->realName});
-  }
-  return leftovers;
 }
 
 }  // namespace blurby::platform

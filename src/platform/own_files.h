@@ -12,8 +12,10 @@
 // extension no pattern of the program matches. <pid> is the run that made
 // it, <copy> the inode of the copy that run extracted under the real name (0
 // while there is none; recorded by renaming the set-aside file, so a copy
-// changed after that rename is not the run's own any more). So a run killed
-// outright (SIGKILL, a power cut) can be undone by the next start, and a run still alive is never touched.
+// changed after that rename is not the run's own any more). Each move is
+// written to the run's record first (run_record.h), so that a run killed
+// outright (SIGKILL, a power cut) can be undone by the next start
+// (run_recovery.h); a run still alive is never touched.
 #include <sys/types.h>
 
 #include <cstddef>
@@ -32,6 +34,9 @@ std::optional<std::string> MoveToHiddenName(const std::string& name);
 // the run's own copy under the real name. The new name, or nothing (the old
 // name then stays).
 std::optional<std::string> RecordOwnCopy(const std::string& asideName, ino_t copyInode);
+// The set-aside file `asideName` of `realName` is back or dropped: the record
+// forgets it (and the run's own copy at the real name).
+void SetAsideEnded(const std::string& asideName, const std::string& realName);
 // Renames `from` to `to`, replacing a file `to`. 0 or the DOS error code.
 int MoveFileTo(const std::string& from, const std::string& to);
 // Puts the finished file `from` (in a private directory, perhaps on another
@@ -69,6 +74,7 @@ struct FileLook {
   ino_t inode = 0;
   std::uint64_t size = 0;
   std::int64_t modifiedNs = 0;  // last change of its bytes
+  std::uint64_t links = 0;
   bool sameFile(const FileLook& other) const {
     return exists && other.exists && device == other.device && inode == other.inode;
   }
@@ -119,11 +125,5 @@ struct Leftover {
   std::string asideName;
   std::string realName;
 };
-// Puts back, in the current directory, every set-aside file of a run that is
-// no longer alive: when its real name is free, or holds only that run's own
-// copy (which it replaces). The others stay as they are and are returned.
-// Half-written copies of such runs (".blurby-copy-<pid>-...") are removed:
-// they never held anything but the program's own bytes.
-std::vector<Leftover> PutBackLeftovers();
 
 }  // namespace blurby::platform

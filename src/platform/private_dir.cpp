@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "platform/dos_error.h"
+#include "platform/run_record.h"
 #include "platform/signal_cleanup.h"
 
 namespace blurby::platform {
@@ -69,11 +71,49 @@ void EmptyDirectory(int dirFd, int depth) {
   }
 }
 
-int RemoveStalePrivateDirsIn(const std::string& base, bool hiddenOnly);
+RecordEntry DirEntry(const std::string& path) {
+  RecordEntry entry;
+  entry.kind = RecordKind::PrivateDir;
+  entry.path = path;
+  return entry;
+}
 
-bool ProcessAlive(int pid) { return pid > 0 && (kill(pid, 0) == 0 || errno == EPERM); }
+// `pattern` with its trailing Xs made random.
+std::string Unique(std::string pattern) {
+  static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  unsigned char random[16] = {};
+  if (getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) {
+    static unsigned counter = 0;
+    for (std::size_t i = 0; i < sizeof random; ++i) random[i] = static_cast<unsigned char>(++counter * 131u + i * 37u);
+  }
+  std::size_t i = 0;
+  for (std::size_t at = pattern.size(); at > 0 && pattern[at - 1] == 'X'; --at) {
+    pattern[at - 1] = kLetters[random[i++ % sizeof random] % (sizeof kLetters - 1)];
+  }
+  return pattern;
+}
 
 }  // namespace
+
+std::optional<std::string> MakeRecordedDirectory(const std::string& pattern, int& error) {
+  error = EEXIST;
+  for (int i = 0; i < 100 && error == EEXIST; ++i) {
+    const std::string path = Unique(pattern);
+    RecordEntry entry = DirEntry(path);
+    // Recorded before it is there: a run killed right after the mkdir still
+    // has it named.
+    Record(entry);
+    if (mkdir(path.c_str(), 0700) == 0) {
+      entry.file = RecordedFile::Of(path);
+      Record(entry);
+      error = 0;
+      return path;
+    }
+    error = errno;
+    RecordGone(entry);
+  }
+  return std::nullopt;
+}
 
 int RemoveTreeNow(const char* path) {
   const int dirFd = open(path, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
@@ -118,11 +158,20 @@ std::optional<PrivateDir> PrivateDir::MakeIn(const std::string& parent, int* err
 
 std::optional<PrivateDir> PrivateDir::MakeNamed(std::string base, std::string_view lead, int* error) {
   while (base.size() > 1 && base.back() == '/') base.pop_back();
-  std::string pattern = base + "/" + std::string(lead) + std::string(kPrefix) + std::to_string(getpid()) + "-XXXXXX";
-  if (mkdtemp(pattern.data()) == nullptr) {  // mkdtemp makes it 0700
-    if (error != nullptr) *error = DosErrorFromErrno(errno, FileCall::Other);
+  if (base.front() != '/') {
+    if (char* absolute = realpath(base.c_str(), nullptr)) {
+      base = absolute;
+      std::free(absolute);
+    }
+  }
+  int made = 0;
+  auto path = MakeRecordedDirectory(
+      base + "/" + std::string(lead) + std::string(kPrefix) + std::to_string(getpid()) + "-XXXXXX", made);
+  if (!path) {
+    if (error != nullptr) *error = DosErrorFromErrno(made, FileCall::Other);
     return std::nullopt;
   }
+  std::string pattern = *path;
   if (pattern.front() != '/') {
     if (char* absolute = realpath(pattern.c_str(), nullptr)) {
       pattern = absolute;
@@ -155,47 +204,10 @@ std::string PrivateDir::PathOf(std::string_view name) const { return path_ + "/"
 
 void PrivateDir::Remove() {
   if (path_.empty()) return;
-  RemoveTreeNow(path_.c_str());
+  const int error = RemoveTreeNow(path_.c_str());
   ForgetPrivateDir(path_);
+  if (error == 0 || error == ENOENT) RecordGone(DirEntry(path_));
   path_.clear();
 }
-
-int RemoveStalePrivateDirs() {
-  int removed = RemoveStalePrivateDirsIn(PrivateDirBase(), false);
-  // Beside the archives of the directory the program works in.
-  char here[PATH_MAX];
-  char* base = realpath(PrivateDirBase().c_str(), nullptr);
-  const bool same = base != nullptr && getcwd(here, sizeof here) != nullptr && std::strcmp(base, here) == 0;
-  std::free(base);
-  // There only the hidden ones: a user's own "blurby-..." stays.
-  if (!same) removed += RemoveStalePrivateDirsIn(".", true);
-  return removed;
-}
-
-namespace {
-
-int RemoveStalePrivateDirsIn(const std::string& base, bool hiddenOnly) {
-  DIR* listing = opendir(base.c_str());
-  if (listing == nullptr) return 0;
-  std::vector<std::string> stale;
-  const uid_t me = geteuid();
-  while (const dirent* entry = readdir(listing)) {
-    const int owner = PrivateDirOwner(entry->d_name);
-    if (owner == 0 || owner == getpid() || ProcessAlive(owner)) continue;
-    if (hiddenOnly && entry->d_name[0] != '.') continue;
-    struct stat info {};
-    const std::string path = base + "/" + entry->d_name;
-    if (lstat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != me) continue;
-    stale.push_back(path);
-  }
-  closedir(listing);
-  int removed = 0;
-  for (const std::string& path : stale) {
-    if (RemoveTreeNow(path.c_str()) == 0) ++removed;
-  }
-  return removed;
-}
-
-}  // namespace
 
 }  // namespace blurby::platform

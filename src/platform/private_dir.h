@@ -2,9 +2,10 @@
 // A private temporary directory of this run: where a member is extracted for
 // viewing and a description is edited, so that the user's directory never
 // sees half-made files. It is made under TMPDIR (or /tmp) with mode 0700 and
-// named "blurby-<pid>-XXXXXX": the process id says which run owns it, so that
-// start-up can remove the directories of runs that are no longer alive (after
-// a SIGKILL or a power cut) without touching those of a run still going. The
+// named "blurby-<pid>-XXXXXX" (the process id says which run owns it). It is
+// written to the run's record before it is made (run_record.h), so that
+// start-up removes the directories of runs that are no longer alive (after a
+// SIGKILL or a power cut) without touching those of a run still going. The
 // owner removes it, with all it holds, when it goes out of scope; a fatal
 // signal removes it too (signal_cleanup.h).
 #include <optional>
@@ -19,8 +20,8 @@ class PrivateDir {
   // read-only). `error` then holds the DOS error code.
   static std::optional<PrivateDir> Make(int* error = nullptr);
   // A new directory inside `parent` (beside a file there, on its file
-  // system), named ".blurby-<pid>-XXXXXX": hidden, and known to start-up in
-  // the current directory as well as under TMPDIR.
+  // system), named ".blurby-<pid>-XXXXXX": hidden, and recorded like the
+  // others, so that start-up finds it wherever it is.
   static std::optional<PrivateDir> MakeIn(const std::string& parent, int* error = nullptr);
 
   PrivateDir(PrivateDir&& other) noexcept;
@@ -50,10 +51,10 @@ std::string PrivateDirBase();
 // is not one of ours.
 int PrivateDirOwner(std::string_view directoryName);
 
-// Removes the private directories under PrivateDirBase() and in the current
-// directory whose run is no longer alive. Directories of live runs, and anything not ours (another
-// user's, a name of another shape), stay. Returns how many were removed.
-int RemoveStalePrivateDirs();
+// Makes a new directory (mode 0700) named `pattern` with its trailing Xs
+// made unique, written to the run's record first. Its path, or nothing with
+// the errno value in `error`.
+std::optional<std::string> MakeRecordedDirectory(const std::string& pattern, int& error);
 
 // Removes `path` and everything in it without following links (one level of
 // subdirectories is enough for what archivers extract here). Only system

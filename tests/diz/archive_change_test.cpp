@@ -26,6 +26,7 @@
 #include "platform/child_process.h"
 #include "platform/own_files.h"
 #include "platform/private_dir.h"
+#include "platform/run_recovery.h"
 #include "shell/default_archive.h"
 #include "support/archive_workspace.h"
 #include "support/shown_messages.h"
@@ -81,10 +82,7 @@ void WaitGone(int pid) {
 }
 
 // What the next start does before the menu.
-void NextStart() {
-  platform::RemoveStalePrivateDirs();
-  platform::PutBackLeftovers();
-}
+void NextStart() { platform::RecoverEndedRuns(); }
 
 class ArchiveChangeTest : public ArchiveWorkspace {
  protected:

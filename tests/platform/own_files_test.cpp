@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <vector>
 
+#include "platform/run_recovery.h"
+#include "support/ended_run.h"
 #include "support/temp_dir.h"
 
 namespace blurby::platform {
@@ -64,58 +66,104 @@ TEST_F(OwnFilesTest, ASetAsideNameRecordsTheRunAndTheRealName) {
 }
 
 TEST_F(OwnFilesTest, StartUpPutsBackWhatAnEndedRunSetAside) {
-  const int ended = EndedPid();
-  // Its real name free: back it goes.
-  TempDir::WriteFile(AsideOf(ended, 0, "FREE.DIZ"), "free");
-  // Its real name holding the run's own copy: the copy goes, the file comes back.
-  TempDir::WriteFile("COPY.DIZ", "the run's extracted copy");
-  TempDir::WriteFile(AsideOf(ended, LookAt("COPY.DIZ").inode, "COPY.DIZ"), "the user's");
-  // Its real name holding another file: both stay and the user is told.
+  TempDir::WriteFile("FREE.DIZ", "free");
+  TempDir::WriteFile("COPY.DIZ", "the user's");
+  TempDir::WriteFile("TAKEN.DIZ", "set aside");
+  TempDir::WriteFile("ALIVE.DIZ", "busy");
+  std::string takenAside;
+  int pipeFds[2];
+  ASSERT_EQ(pipe(pipeFds), 0);
+  test::RunKilledAfter([&] {
+    // Its real name free: back it goes.
+    MoveToHiddenName("FREE.DIZ");
+    // Its real name holding the run's own copy: the copy goes, the file comes back.
+    const auto copyAside = MoveToHiddenName("COPY.DIZ");
+    TempDir::WriteFile("COPY.DIZ", "the run's extracted copy");
+    RecordOwnCopy(*copyAside, LookAt("COPY.DIZ").inode);
+    // Its real name holding another file later: both stay and the user is told.
+    const auto taken = MoveToHiddenName("TAKEN.DIZ");
+    if (write(pipeFds[1], taken->data(), taken->size()) < 0) _exit(1);
+    // A half-written copy of an ended run is removed.
+    int error = 0;
+    MakeCopyFile("", error);
+  });
+  close(pipeFds[1]);
+  char buffer[256];
+  const ssize_t got = read(pipeFds[0], buffer, sizeof buffer);
+  close(pipeFds[0]);
+  ASSERT_GT(got, 0);
+  takenAside.assign(buffer, static_cast<std::size_t>(got));
   TempDir::WriteFile("TAKEN.DIZ", "written later by the user");
-  TempDir::WriteFile(AsideOf(ended, 0, "TAKEN.DIZ"), "set aside");
-  // A run still alive (this test's parent) is never touched.
-  TempDir::WriteFile(AsideOf(getppid(), 0, "ALIVE.DIZ"), "busy");
-  // A half-written copy of an ended run is removed; one of a live run stays.
-  TempDir::WriteFile(".blurby-copy-" + std::to_string(ended) + "-~x1y2z3", "half");
-  TempDir::WriteFile(".blurby-copy-" + std::to_string(getppid()) + "-~x1y2z3", "busy");
+  // A run still alive is never touched, nor a file no record names.
+  test::LiveRun alive([] {
+    MoveToHiddenName("ALIVE.DIZ");
+    int error = 0;
+    MakeCopyFile("", error);
+  });
+  const int ended = EndedPid();
+  const std::string planted = AsideOf(ended, 0, "PLANTED.DIZ");
+  TempDir::WriteFile(planted, "no record names it");
+  TempDir::WriteFile(".blurby-copy-" + std::to_string(ended) + "-~x1y2z3", "no record either");
 
-  const std::vector<Leftover> leftovers = PutBackLeftovers();
+  const std::vector<Leftover> leftovers = RecoverEndedRuns().leftovers;
   ASSERT_EQ(leftovers.size(), 1u);
   EXPECT_EQ(leftovers[0].realName, "TAKEN.DIZ");
-  EXPECT_EQ(leftovers[0].asideName, AsideOf(ended, 0, "TAKEN.DIZ"));
+  EXPECT_EQ(leftovers[0].asideName, takenAside);
   EXPECT_EQ(TempDir::ReadFile("FREE.DIZ"), "free");
   EXPECT_EQ(TempDir::ReadFile("COPY.DIZ"), "the user's");
   EXPECT_EQ(TempDir::ReadFile("TAKEN.DIZ"), "written later by the user");
-  EXPECT_EQ(TempDir::ReadFile(AsideOf(ended, 0, "TAKEN.DIZ")), "set aside");
-  std::vector<std::string> expected{AsideOf(getppid(), 0, "ALIVE.DIZ"), AsideOf(ended, 0, "TAKEN.DIZ"),
-                                    ".blurby-copy-" + std::to_string(getppid()) + "-~x1y2z3", "COPY.DIZ",
-                                    "FREE.DIZ", "TAKEN.DIZ"};
-  std::sort(expected.begin(), expected.end());
-  EXPECT_EQ(AllNames(), expected);
+  EXPECT_EQ(TempDir::ReadFile(takenAside), "set aside");
+  std::vector<std::string> names = AllNames();
+  const auto aliveAside = std::count_if(names.begin(), names.end(), [&](const std::string& name) {
+    const auto parsed = ParseAsideName(name);
+    return parsed && parsed->pid == alive.pid() && parsed->realName == "ALIVE.DIZ";
+  });
+  EXPECT_EQ(aliveAside, 1);
+  const auto aliveCopies = std::count_if(names.begin(), names.end(), [&](const std::string& name) {
+    return name.starts_with(".blurby-copy-" + std::to_string(alive.pid()) + "-");
+  });
+  EXPECT_EQ(aliveCopies, 1);
+  EXPECT_EQ(names.size(), 8u) << "FREE COPY TAKEN, the kept one, the live run's two, the planted two, and no more";
+  EXPECT_TRUE(TempDir::Exists(planted));
+
+  // The file kept is named again at the next start, and nothing else is done.
+  const std::vector<Leftover> again = RecoverEndedRuns().leftovers;
+  ASSERT_EQ(again.size(), 1u);
+  EXPECT_EQ(again[0].asideName, takenAside);
 }
 
 TEST_F(OwnFilesTest, ACopyWhoseInodeIsNotTheRecordedOneIsKept) {
-  const int ended = EndedPid();
+  TempDir::WriteFile("FILE_ID.DIZ", "draft");
+  test::RunKilledAfter([] {
+    const auto aside = MoveToHiddenName("FILE_ID.DIZ");
+    TempDir::WriteFile("FILE_ID.DIZ", "the run's copy");
+    RecordOwnCopy(*aside, LookAt("FILE_ID.DIZ").inode);
+  });
+  // The run's copy deleted and a new file of the user's in its place.
+  ASSERT_EQ(unlink("FILE_ID.DIZ"), 0);
+  TempDir::WriteFile("KEEP", "holds the old inode");
   TempDir::WriteFile("FILE_ID.DIZ", "a new file of the user's");
-  const ino_t other = LookAt("FILE_ID.DIZ").inode + 1;
-  TempDir::WriteFile(AsideOf(ended, other, "FILE_ID.DIZ"), "draft");
-  EXPECT_EQ(PutBackLeftovers().size(), 1u);
+  EXPECT_EQ(RecoverEndedRuns().leftovers.size(), 1u);
   EXPECT_EQ(TempDir::ReadFile("FILE_ID.DIZ"), "a new file of the user's");
 }
 
 TEST_F(OwnFilesTest, ACopyChangedAfterItWasRecordedIsKept) {
-  // Same inode (reused, or the copy written over by the user), later change.
-  const int ended = EndedPid();
-  TempDir::WriteFile("FILE_ID.DIZ", "the run's copy");
-  const std::string aside = AsideOf(ended, LookAt("FILE_ID.DIZ").inode, "FILE_ID.DIZ");
-  TempDir::WriteFile(aside, "draft");
+  // Same inode (the copy written over by the user), later change.
+  TempDir::WriteFile("FILE_ID.DIZ", "draft");
+  test::RunKilledAfter([] {
+    const auto aside = MoveToHiddenName("FILE_ID.DIZ");
+    TempDir::WriteFile("FILE_ID.DIZ", "the run's copy");
+    RecordOwnCopy(*aside, LookAt("FILE_ID.DIZ").inode);
+  });
+  const ino_t copy = LookAt("FILE_ID.DIZ").inode;
   timespec pause{0, 20'000'000};
   nanosleep(&pause, nullptr);
   TempDir::WriteFile("FILE_ID.DIZ", "the user's new text");
-  ASSERT_EQ(LookAt("FILE_ID.DIZ").inode, static_cast<ino_t>(ParseAsideName(aside)->copyInode));
-  EXPECT_EQ(PutBackLeftovers().size(), 1u);
+  ASSERT_EQ(LookAt("FILE_ID.DIZ").inode, copy);
+  const std::vector<Leftover> leftovers = RecoverEndedRuns().leftovers;
+  ASSERT_EQ(leftovers.size(), 1u);
   EXPECT_EQ(TempDir::ReadFile("FILE_ID.DIZ"), "the user's new text");
-  EXPECT_EQ(TempDir::ReadFile(aside), "draft");
+  EXPECT_EQ(TempDir::ReadFile(leftovers[0].asideName), "draft");
 }
 
 TEST_F(OwnFilesTest, MoveIntoPlaceAcrossFileSystemsWritesBesideFirst) {

@@ -9,7 +9,9 @@
 #include <fstream>
 #include <string>
 
+#include "platform/run_recovery.h"
 #include "platform/signal_cleanup.h"
+#include "support/ended_run.h"
 #include "support/scoped_env.h"
 #include "support/temp_dir.h"
 
@@ -78,33 +80,41 @@ TEST_F(PrivateDirTest, AFatalSignalRemovesIt) {
 }
 
 TEST_F(PrivateDirTest, StartUpRemovesOnlyTheDirectoriesOfRunsNoLongerAlive) {
-  // A run that has ended: a child that exits at once gives a pid no longer alive.
+  // A run killed while its directory held a tree of files.
+  RunKilledAfter([this] {
+    // Never destroyed: the run ends before it could remove it.
+    auto* dir = new std::optional<PrivateDir>(PrivateDir::Make());
+    fs::create_directories((*dir)->PathOf("SUB"));
+    Write((*dir)->PathOf("SUB/FILE_ID.DIZ"), "left by a SIGKILL");
+  });
+  ASSERT_EQ(Entries(), 1);
+  const std::string stale = base_ + "/" + fs::directory_iterator(base_)->path().filename().string();
+
+  LiveRun alive([] {
+    new std::optional<PrivateDir>(PrivateDir::Make());
+  });
+  auto mine = PrivateDir::Make();
+  ASSERT_TRUE(mine.has_value());
+  // Names of our shape that no record names are not ours to remove.
   const pid_t ended = fork();
   if (ended == 0) _exit(0);
   waitpid(ended, nullptr, 0);
-  const std::string stale = base_ + "/blurby-" + std::to_string(ended) + "-aaaaaa";
-  fs::create_directories(stale + "/SUB");
-  Write(stale + "/SUB/FILE_ID.DIZ", "left by a SIGKILL");
-
-  const std::string alive = base_ + "/blurby-" + std::to_string(getppid()) + "-bbbbbb";
-  fs::create_directories(alive);
-  auto mine = PrivateDir::Make();
-  ASSERT_TRUE(mine.has_value());
-  for (const char* other : {"blurby-notapid", "blurby-", "unrelated-123-x", "blurby-12x-y"}) {
+  for (std::string other : {"blurby-notapid", "blurby-", "unrelated-123-x", "blurby-12x-y"}) {
     fs::create_directories(base_ + "/" + other);
   }
+  fs::create_directories(base_ + "/blurby-" + std::to_string(ended) + "-aaaaaa");
 
-  EXPECT_EQ(platform::RemoveStalePrivateDirs(), 1);
+  platform::RecoverEndedRuns();
   EXPECT_FALSE(fs::exists(stale));
-  EXPECT_TRUE(fs::exists(alive)) << "another run still going keeps its files";
+  EXPECT_EQ(Entries(), 7) << "another run still going keeps its files, this run too";
   EXPECT_TRUE(fs::exists(mine->Path()));
-  EXPECT_EQ(Entries(), 6);
 }
 
 // Beside an archive: a hidden directory of this run in the given parent,
-// which start-up in that directory removes once the run is gone; there only
-// the hidden ones count, and a set-aside folder of a user's never does.
-TEST_F(PrivateDirTest, OneBesideAFileIsHiddenAndTheNextStartInThatDirectoryRemovesIt) {
+// which start-up removes once the run is gone, from wherever it starts;
+// names of that shape no record names (a folder or a set-aside folder of the
+// user's) stay.
+TEST_F(PrivateDirTest, OneBesideAFileIsHiddenAndTheNextStartRemovesIt) {
   TempDir::MakeDirectory("work");
   const std::string work = fs::absolute("work").string();
   {
@@ -120,6 +130,22 @@ TEST_F(PrivateDirTest, OneBesideAFileIsHiddenAndTheNextStartInThatDirectoryRemov
   }
   EXPECT_TRUE(fs::is_empty(work)) << "it goes with its owner";
 
+  std::string killedPath;
+  int pathPipe[2];
+  ASSERT_EQ(pipe(pathPipe), 0);
+  RunKilledAfter([&] {
+    auto* beside = new std::optional<PrivateDir>(PrivateDir::MakeIn(work));
+    fs::create_directories((*beside)->PathOf("SUB"));
+    Write((*beside)->PathOf("SUB/FILE"), "x");
+    if (write(pathPipe[1], (*beside)->Path().data(), (*beside)->Path().size()) < 0) _exit(1);
+  });
+  close(pathPipe[1]);
+  char buffer[4096];
+  const ssize_t got = read(pathPipe[0], buffer, sizeof buffer);
+  close(pathPipe[0]);
+  ASSERT_GT(got, 0);
+  killedPath.assign(buffer, static_cast<std::size_t>(got));
+  ASSERT_TRUE(fs::exists(killedPath + "/SUB/FILE"));
   const pid_t ended = fork();
   if (ended == 0) _exit(0);
   waitpid(ended, nullptr, 0);
@@ -129,10 +155,9 @@ TEST_F(PrivateDirTest, OneBesideAFileIsHiddenAndTheNextStartInThatDirectoryRemov
     fs::create_directories(work + "/" + name + "/SUB");
     Write(work + "/" + name + "/SUB/FILE", "x");
   }
-  ASSERT_EQ(chdir(work.c_str()), 0);
-  EXPECT_EQ(platform::RemoveStalePrivateDirs(), 1);
-  ASSERT_EQ(chdir(".."), 0);
-  EXPECT_FALSE(fs::exists(work + "/.blurby-" + dead + "-aaaaaa"));
+  platform::RecoverEndedRuns();
+  EXPECT_FALSE(fs::exists(killedPath));
+  EXPECT_TRUE(fs::exists(work + "/.blurby-" + dead + "-aaaaaa/SUB/FILE")) << "no record names it";
   EXPECT_TRUE(fs::exists(work + "/blurby-" + dead + "-bbbbbb/SUB/FILE")) << "a folder of the user's";
   EXPECT_TRUE(fs::exists(work + "/.blurby-" + dead + "-0-README.TXT~cccccc/SUB/FILE")) << "a set-aside folder";
 }
