@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -109,78 +108,6 @@ void WatchUntilEnded(pid_t child, int fd, const ChildOptions& options, ChildResu
   }
 }
 
-// Only what is safe between fork and exec: the child's own session (no
-// controlling terminal, so a program that opens /dev/tty to ask a question
-// fails at once instead of waiting unseen under the progress box; and its own
-// process group, which the signal cleanup ends as a whole), its three
-// standard files and no other file of ours, its own file size cap, SIGPIPE
-// and SIGXFSZ at their defaults whatever this program does with them, and
-// the signal mask the program had.
-[[noreturn]] void BecomeChild(const char* path, char* const* argv, const ChildOptions& options, int outputFd,
-                              const sigset_t& mask, int reportFd) {
-  int error = 0;
-  if (setsid() < 0) error = errno;
-  if (error == 0 && !options.workingDirectory.empty() && chdir(options.workingDirectory.c_str()) != 0) error = errno;
-  const int input = error == 0 ? open("/dev/null", O_RDONLY) : -1;
-  if (error == 0 && input < 0) error = errno;
-  if (error == 0 && (dup2(input, 0) < 0 || dup2(outputFd, 1) < 0 || dup2(outputFd, 2) < 0)) error = errno;
-  if (error == 0 && options.maxFileBytes > 0) {
-    rlimit limit{};
-    if (getrlimit(RLIMIT_FSIZE, &limit) == 0 &&
-        (limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur > options.maxFileBytes)) {
-      limit.rlim_cur = static_cast<rlim_t>(options.maxFileBytes);
-      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) error = errno;
-    }
-  }
-  if (error == 0) {
-    struct sigaction defaults {};
-    defaults.sa_handler = SIG_DFL;
-    sigemptyset(&defaults.sa_mask);
-    sigaction(SIGPIPE, &defaults, nullptr);
-    sigaction(SIGXFSZ, &defaults, nullptr);
-    // The archiver gets no file of ours beyond its three; the report pipe
-    // closes itself on exec.
-    if (reportFd > 3) close_range(3, static_cast<unsigned>(reportFd) - 1, 0);
-    close_range(static_cast<unsigned>(reportFd) + 1, ~0U, 0);
-    pthread_sigmask(SIG_SETMASK, &mask, nullptr);
-    execv(path, argv);
-    error = errno;
-  }
-  const ssize_t written = write(reportFd, &error, sizeof error);
-  (void)written;
-  _exit(127);
-}
-
-// Starts the child; its pid, or 0 with `error` set when it could not be run.
-pid_t StartChild(const std::string& path, char* const* argv, const ChildOptions& options, int outputFd,
-                 const sigset_t& mask, int& error) {
-  int report[2];
-  if (pipe2(report, O_CLOEXEC) != 0) {
-    error = errno;
-    return 0;
-  }
-  const pid_t child = fork();
-  if (child == 0) BecomeChild(path.c_str(), argv, options, outputFd, mask, report[1]);
-  error = child < 0 ? errno : 0;
-  close(report[1]);
-  if (child > 0) {
-    // Nothing comes through the pipe when the exec worked: it closed there.
-    ssize_t got;
-    do {
-      got = read(report[0], &error, sizeof error);
-    } while (got < 0 && errno == EINTR);
-    if (got == static_cast<ssize_t>(sizeof error)) {
-      while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
-      }
-      close(report[0]);
-      return 0;
-    }
-    error = 0;
-  }
-  close(report[0]);
-  return child > 0 ? child : 0;
-}
-
 }  // namespace
 
 std::optional<std::string> FindOnPath(std::string_view name) {
@@ -225,37 +152,38 @@ ChildResult RunChild(const std::string& program, const std::vector<std::string>&
   int errorPipe[2];
   if (pipe2(errorPipe, O_CLOEXEC) != 0) return result;
 
-  std::vector<char*> argv;
-  argv.push_back(const_cast<char*>(program.c_str()));
-  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-  argv.push_back(nullptr);
-
-  // A signal that ends the program while the child runs ends the child too:
-  // it must not go on changing files after the program has put them back.
-  const sigset_t ending = EndingSignals();
-  sigset_t previousMask;
-  pthread_sigmask(SIG_BLOCK, &ending, &previousMask);
+  SpawnRequest request;
+  request.path = path;
+  request.argv.push_back(program);
+  request.argv.insert(request.argv.end(), args.begin(), args.end());
+  request.workingDirectory = options.workingDirectory;
+  request.outputFd = errorPipe[1];
+  request.errorFd = errorPipe[1];
+  // Its own cap, set in the child: this program's limit stays as it is.
+  request.maxFileBytes = options.maxFileBytes;
   int spawnError = 0;
-  const pid_t child = StartChild(path, argv.data(), options, errorPipe[1], previousMask, spawnError);
-  if (child > 0) WatchChild(child);
-  pthread_sigmask(SIG_SETMASK, &previousMask, nullptr);
+  auto spawned = SpawnGuarded(request, spawnError);
   close(errorPipe[1]);
-  if (child <= 0) {
+  if (!spawned) {
     close(errorPipe[0]);
     return result;
   }
+  const pid_t child = spawned->pid;
   result.started = true;
   // Ended but not yet reaped, its number cannot go to another process while
   // the signal handler may still send to it.
   WatchUntilEnded(child, errorPipe[0], options, result);
   close(errorPipe[0]);
+  EndGuard(*spawned);
   ForgetChild();
   int status = 0;
-  while (waitpid(child, &status, 0) < 0) {
-    if (errno != EINTR) return result;
-  }
-  if (WIFEXITED(status)) result.exitStatus = WEXITSTATUS(status);
-  result.hitFileLimit = WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ;
+  pid_t done;
+  do {
+    done = waitpid(child, &status, 0);
+  } while (done < 0 && errno == EINTR);
+  ForgetGroup(*spawned);
+  if (done == child && WIFEXITED(status)) result.exitStatus = WEXITSTATUS(status);
+  result.hitFileLimit = done == child && WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ;
   return result;
 }
 

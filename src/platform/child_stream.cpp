@@ -3,8 +3,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -78,65 +76,34 @@ std::optional<StreamingChild> StreamingChild::Start(const StreamChildSettings& s
     return std::nullopt;
   }
 
-  SpawnSetup setup;
-  posix_spawn_file_actions_addopen(&setup.actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_adddup2(&setup.actions, output.write, 1);
-  posix_spawn_file_actions_adddup2(&setup.actions, errors.write, 2);
-  posix_spawn_file_actions_addclosefrom_np(&setup.actions, 3);
-  if (!settings.workingDirectory.empty()) {
-    posix_spawn_file_actions_addchdir_np(&setup.actions, settings.workingDirectory.c_str());
-  }
-
-  std::vector<char*> argv;
-  argv.push_back(const_cast<char*>(settings.program.c_str()));
-  for (const std::string& arg : settings.args) argv.push_back(const_cast<char*>(arg.c_str()));
-  argv.push_back(nullptr);
-
-  const sigset_t ending = EndingSignals();
-  sigset_t previousMask;
-  pthread_sigmask(SIG_BLOCK, &ending, &previousMask);
-  posix_spawnattr_setsigmask(&setup.attributes, &previousMask);
-  // Writing past the size limit or into a closed pipe ends it, whatever this
-  // program does with those signals itself.
-  sigset_t defaults;
-  sigemptyset(&defaults);
-  sigaddset(&defaults, SIGXFSZ);
-  sigaddset(&defaults, SIGPIPE);
-  posix_spawnattr_setsigdefault(&setup.attributes, &defaults);
-  posix_spawnattr_setflags(&setup.attributes,
-                           POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSID);
-
-  // The child inherits the file size limit in force while it is spawned;
-  // this program writes nothing in between.
-  rlimit previousLimit{};
-  const bool limited = settings.maxFileBytes > 0 && getrlimit(RLIMIT_FSIZE, &previousLimit) == 0;
-  if (limited) {
-    rlimit childLimit = previousLimit;
-    childLimit.rlim_cur = std::min<rlim_t>(previousLimit.rlim_max, settings.maxFileBytes);
-    setrlimit(RLIMIT_FSIZE, &childLimit);
-  }
-  pid_t child = 0;
-  const int spawnError =
-      posix_spawn(&child, settings.program.c_str(), &setup.actions, &setup.attributes, argv.data(), environ);
-  if (limited) setrlimit(RLIMIT_FSIZE, &previousLimit);
-  if (spawnError == 0) WatchChild(child);
-  pthread_sigmask(SIG_SETMASK, &previousMask, nullptr);
+  SpawnRequest request;
+  request.path = settings.program;
+  request.argv = {settings.program};
+  request.argv.insert(request.argv.end(), settings.args.begin(), settings.args.end());
+  request.workingDirectory = settings.workingDirectory;
+  request.outputFd = output.write;
+  request.errorFd = errors.write;
+  // Its own cap, set in the child: this program's limit stays as it is.
+  request.maxFileBytes = settings.maxFileBytes;
+  int spawnError = 0;
+  auto spawned = SpawnGuarded(request, spawnError);
   close(output.write);
   close(errors.write);
-  if (spawnError != 0) {
+  if (!spawned) {
     close(output.read);
     close(errors.read);
     return std::nullopt;
   }
   fcntl(errors.read, F_SETFL, O_NONBLOCK);
-  return StreamingChild(child, output.read, errors.read);
+  return StreamingChild(*spawned, output.read, errors.read);
 }
 
-StreamingChild::StreamingChild(pid_t pid, int outputFd, int errorFd)
-    : pid_(pid), outputFd_(outputFd), errorFd_(errorFd) {}
+StreamingChild::StreamingChild(const SpawnedChild& spawned, int outputFd, int errorFd)
+    : pid_(spawned.pid), spawned_(spawned), outputFd_(outputFd), errorFd_(errorFd) {}
 
 StreamingChild::StreamingChild(StreamingChild&& other) noexcept
     : pid_(std::exchange(other.pid_, 0)),
+      spawned_(std::exchange(other.spawned_, SpawnedChild{})),
       outputFd_(std::exchange(other.outputFd_, -1)),
       errorFd_(std::exchange(other.errorFd_, -1)),
       messages_(std::move(other.messages_)),
@@ -149,6 +116,7 @@ StreamingChild& StreamingChild::operator=(StreamingChild&& other) noexcept {
   if (this != &other) {
     Stop();
     pid_ = std::exchange(other.pid_, 0);
+    spawned_ = std::exchange(other.spawned_, SpawnedChild{});
     outputFd_ = std::exchange(other.outputFd_, -1);
     errorFd_ = std::exchange(other.errorFd_, -1);
     messages_ = std::move(other.messages_);
@@ -248,6 +216,7 @@ int StreamingChild::Reap() {
   siginfo_t ended{};
   while (waitid(P_PID, static_cast<id_t>(pid_), &ended, WEXITED | WNOWAIT) < 0 && errno == EINTR) {
   }
+  EndGuard(spawned_);
   ForgetChild();
   int status = 0;
   pid_t done;
@@ -255,6 +224,8 @@ int StreamingChild::Reap() {
     done = waitpid(pid_, &status, 0);
   } while (done < 0 && errno == EINTR);
   pid_ = 0;
+  ForgetGroup(spawned_);
+  spawned_ = SpawnedChild{};
   CloseFds();
   if (done > 0 && WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) hitFileLimit_ = true;
   return done > 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/spawn_setup.h"
+
 namespace blurby::platform {
 
 struct StreamChildSettings {
@@ -24,7 +26,7 @@ struct StreamChildSettings {
   std::vector<std::string> args;    // argv[1]...
   std::string workingDirectory;     // where it runs; empty: the current directory
   // The most bytes it may write into any one file (0: no limit); the kernel
-  // ends it when it tries to write more.
+  // ends it when it tries to write more. Set in the child alone.
   std::uint64_t maxFileBytes = 0;
 };
 
@@ -65,13 +67,14 @@ class StreamingChild {
   const std::string& Messages() const { return messages_; }
 
  private:
-  StreamingChild(pid_t pid, int outputFd, int errorFd);
+  StreamingChild(const SpawnedChild& spawned, int outputFd, int errorFd);
   void KeepMessages(int fd, std::size_t limit);
   int PollPipes(pollfd* watched, nfds_t count, const StopCheck& stopRequested);
   int Reap();
   void CloseFds();
 
   pid_t pid_ = 0;
+  SpawnedChild spawned_;
   int outputFd_ = -1;
   int errorFd_ = -1;
   std::string messages_;

@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <sys/wait.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <array>
 #include <atomic>
@@ -37,6 +38,7 @@ struct PrivateDirSlot {
 
 struct CleanupState {
   volatile sig_atomic_t child = 0;
+  volatile sig_atomic_t guardFd = -1;
   volatile sig_atomic_t running = 0;
   std::array<Move, kMaxMoves> moves{};
   std::array<PrivateDirSlot, kMaxPrivateDirs> privateDirs{};
@@ -55,18 +57,28 @@ void Copy(char* out, std::string_view name) {
 }
 
 // The child leads a process group of its own (child_process.h): whatever it
-// started goes too.
-void EndChild(pid_t child) {
+// started goes too. Its group is ended and its guard sent away while it is
+// not yet reaped, so that its number still names the group.
+void EndChild(pid_t child, int guardFd) {
   kill(-child, SIGTERM);
   kill(child, SIGTERM);
   const timespec step{0, kStepNanoseconds};
-  for (int i = 0; i < kGraceSteps; ++i) {
-    const pid_t done = waitpid(child, nullptr, WNOHANG);
-    if (done == child || done < 0) return;  // ended, or not ours to wait for
-    nanosleep(&step, nullptr);
+  bool ended = false;
+  for (int i = 0; i < kGraceSteps && !ended; ++i) {
+    siginfo_t info{};
+    info.si_pid = 0;
+    const int done = waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOHANG | WNOWAIT);
+    if (done < 0 && errno != EINTR) return;  // not ours to wait for
+    ended = done == 0 && info.si_pid == child;
+    if (!ended) nanosleep(&step, nullptr);
   }
   kill(-child, SIGKILL);
   kill(child, SIGKILL);
+  if (guardFd >= 0) {
+    const char dismiss = 'x';
+    while (write(guardFd, &dismiss, 1) < 0 && errno == EINTR) {
+    }
+  }
   while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
   }
 }
@@ -97,9 +109,15 @@ void FreeSlotNamed(std::array<Slot, N>& slots, std::string_view name, char (Slot
 
 }  // namespace
 
-void WatchChild(pid_t child) { State().child = static_cast<sig_atomic_t>(child); }
+void WatchChild(pid_t child, int guardFd) {
+  State().guardFd = static_cast<sig_atomic_t>(guardFd);
+  State().child = static_cast<sig_atomic_t>(child);
+}
 
-void ForgetChild() { State().child = 0; }
+void ForgetChild() {
+  State().child = 0;
+  State().guardFd = -1;
+}
 
 bool RememberMove(std::string_view from, std::string_view to) {
   if (!Fits(from) || !Fits(to)) return false;
@@ -125,7 +143,7 @@ void CleanUpForSignal() {
   const auto child = static_cast<pid_t>(state.child);
   if (child > 0) {
     state.child = 0;
-    EndChild(child);
+    EndChild(child, static_cast<int>(state.guardFd));
   }
   for (Move& move : state.moves) {
     if (!move.used) continue;
@@ -143,6 +161,7 @@ void CleanUpForSignal() {
 void ResetSignalCleanup() {
   CleanupState& state = State();
   state.child = 0;
+  state.guardFd = -1;
   state.running = 0;
   for (Move& move : state.moves) move.used = 0;
   for (PrivateDirSlot& slot : state.privateDirs) slot.used = 0;

@@ -10,8 +10,10 @@
 
 namespace blurby::platform {
 
-// The child program now running; 0 for none.
-void WatchChild(pid_t child);
+// The child program now running; 0 for none. `guardFd`: the program's end
+// of the pipe to the guard of its group (spawn_setup.h), sent away once the
+// group is ended; -1 for none.
+void WatchChild(pid_t child, int guardFd = -1);
 void ForgetChild();
 
 // A file now at `from` that belongs at `to` (a file set aside, a file given

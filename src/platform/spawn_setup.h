@@ -1,26 +1,53 @@
 #pragma once
-// What both ways of starting a child share: the spawn settings, made and
-// freed together, and the signals held back while a child is started, so that
-// the signal cleanup knows the child before one of them can arrive.
+// Starting a child program, for both ways of running one (child_process.h,
+// child_stream.h). The child leads a session and process group of its own
+// (no controlling terminal), gets the parent-death signal SIGKILL, starts
+// with SIGPIPE and SIGXFSZ at their defaults (this program ignores them) and
+// with its own file size cap when one is asked for, set between fork and
+// exec. A guard process of this program's own watches the child's whole
+// group: when the program dies, however it dies, its parent-death signal or
+// the end of its pipe makes the guard end the group with SIGKILL. The group
+// is written to the run's record (run_record.h) before the child may run, so
+// that the next start ends it should both the program and the guard be gone.
+// Children are started only from the main thread, which lives as long as the
+// program: the parent-death signal follows the thread that forked.
+// Uses the kernel, run_record.h and signal_cleanup.h.
 #include <signal.h>
-#include <spawn.h>
+#include <sys/types.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace blurby::platform {
 
-struct SpawnSetup {
-  posix_spawn_file_actions_t actions{};
-  posix_spawnattr_t attributes{};
-  SpawnSetup() {
-    posix_spawn_file_actions_init(&actions);
-    posix_spawnattr_init(&attributes);
-  }
-  ~SpawnSetup() {
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
-  }
-  SpawnSetup(const SpawnSetup&) = delete;
-  SpawnSetup& operator=(const SpawnSetup&) = delete;
+struct SpawnRequest {
+  std::string path;               // the executable
+  std::vector<std::string> argv;  // argv[0], argv[1], ...
+  std::string workingDirectory;   // empty: the program's own
+  int outputFd = -1;              // becomes its standard output
+  int errorFd = -1;               // becomes its error output
+  std::uint64_t maxFileBytes = 0; // its own file size cap; 0: as the program's
 };
+
+struct SpawnedChild {
+  pid_t pid = 0;     // the child, leader of its group
+  pid_t guard = 0;   // the guard watching that group
+  int guardFd = -1;  // the program's end of the guard's pipe
+  std::uint64_t start = 0;  // the child's start time, as recorded
+};
+
+// Starts it; nothing when it could not be started (then `error` holds the
+// errno value).
+std::optional<SpawnedChild> SpawnGuarded(const SpawnRequest& request, int& error);
+
+// Once the child has ended (before it is reaped, so that its number still
+// names its group): ends whatever of its group is left, sends the guard away
+// and reaps it. Later calls do nothing.
+void EndGuard(SpawnedChild& child);
+// After the child was reaped: the record forgets its group.
+void ForgetGroup(const SpawnedChild& child);
 
 // The signals that end the program (and, through signal_cleanup.h, the child).
 inline sigset_t EndingSignals() {
