@@ -4,10 +4,17 @@
 #include <signal.h>
 #include <sys/resource.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <string>
 
+#include "platform/child_stream.h"
+#include "platform/run_record.h"
+#include "platform/run_recovery.h"
 #include "support/archive_workspace.h"
+#include "support/ended_run.h"
 
 namespace blurby::test {
 namespace {
@@ -215,6 +222,124 @@ TEST_F(ChildProcessTest, OnlyTheUpperCaseComspecNamesTheInterpreter) {
   }
   ScopedEnv upper("COMSPEC", "C:\\COMMAND.COM");
   EXPECT_EQ(platform::CommandInterpreter(), "C:\\COMMAND.COM");
+}
+
+}  // namespace
+}  // namespace blurby::test
+
+namespace blurby::test {
+namespace {
+
+// A pid written by a script, once it is there.
+int WaitForPid(const std::string& file) {
+  for (int i = 0; i < 500; ++i) {
+    const std::string text = TempDir::ReadFile(file);
+    if (!text.empty() && text.back() == '\n') return std::stoi(text);
+    usleep(10'000);
+  }
+  return 0;
+}
+
+TEST_F(ChildProcessTest, NothingItStartedOutlivesTheProgramKilledOutright) {
+  // Through either way of running a child, with the program SIGKILLed while
+  // the child and a helper it started (in the child's own group) still run.
+  for (bool streaming : {false, true}) {
+    SCOPED_TRACE(streaming ? "streaming" : "waited for");
+    const std::string pids = scripts_ + "/pids";
+    std::remove(pids.c_str());
+    const std::string script =
+        PutOnPath("tool", "trap '' TERM HUP; sleep 1000 & echo \"$$ $!\" > '" + pids + ".new'; mv '" + pids +
+                              ".new' '" + pids + "'; echo >> '" + pids + "'; wait");
+    const pid_t program = fork();
+    if (program == 0) {
+      if (streaming) {
+        auto child = platform::StreamingChild::Start({script, {}, {}, 0});
+        if (child) child->Wait();
+      } else {
+        platform::RunChild(script, {});
+      }
+      _exit(0);
+    }
+    std::string text;
+    for (int i = 0; i < 500 && text.find('\n') == std::string::npos; ++i) {
+      text = TempDir::ReadFile(pids);
+      usleep(10'000);
+    }
+    int child = 0, helper = 0;
+    ASSERT_EQ(std::sscanf(text.c_str(), "%d %d", &child, &helper), 2) << text;
+    ASSERT_TRUE(Running(helper));
+    kill(program, SIGKILL);
+    waitpid(program, nullptr, 0);
+    EXPECT_FALSE(Running(child)) << "the child ends with the program";
+    EXPECT_FALSE(Running(helper)) << "and so does all of its group";
+  }
+}
+
+TEST_F(ChildProcessTest, ItStartsWithPipeAndFileSizeSignalsAtTheirDefaults) {
+  // The program ignores both; the child must not inherit that.
+  struct sigaction ignore {};
+  struct sigaction oldPipe {};
+  struct sigaction oldSize {};
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGPIPE, &ignore, &oldPipe);
+  sigaction(SIGXFSZ, &ignore, &oldSize);
+  const std::string script = PutOnPath("tool", "grep SigIgn /proc/$$/status");
+  const platform::ChildResult result = platform::RunChild(script, {});
+  sigaction(SIGPIPE, &oldPipe, nullptr);
+  sigaction(SIGXFSZ, &oldSize, nullptr);
+  ASSERT_TRUE(result.started);
+  const unsigned long long ignored = std::stoull(result.errorOutput.substr(result.errorOutput.find(':') + 1), nullptr, 16);
+  EXPECT_EQ(ignored & (1ull << (SIGPIPE - 1)), 0u) << result.errorOutput;
+  EXPECT_EQ(ignored & (1ull << (SIGXFSZ - 1)), 0u) << result.errorOutput;
+}
+
+TEST_F(ChildProcessTest, TheRunRecordNamesItsGroupWhileItRuns) {
+  const std::string pidFile = scripts_ + "/pid";
+  const std::string script = PutOnPath("tool", "echo $$ > '" + pidFile + ".new'; mv '" + pidFile + ".new' '" +
+                                                   pidFile + "'; echo >> '" + pidFile + "'; sleep 1000");
+  auto child = platform::StreamingChild::Start({script, {}, {}, 0});
+  ASSERT_TRUE(child.has_value());
+  const int pid = WaitForPid(pidFile);
+  ASSERT_GT(pid, 0);
+  bool named = false;
+  for (const platform::RecordEntry& entry : platform::OpenEntriesOf(platform::RunRecordPath())) {
+    named = named || (entry.kind == platform::RecordKind::ChildGroup && entry.number == pid &&
+                      entry.start == platform::ProcessStartTime(pid) && entry.start != 0);
+  }
+  EXPECT_TRUE(named);
+  child->Stop();
+  for (const platform::RecordEntry& entry : platform::OpenEntriesOf(platform::RunRecordPath())) {
+    EXPECT_NE(entry.kind, platform::RecordKind::ChildGroup) << "gone once it is reaped";
+  }
+}
+
+TEST_F(ChildProcessTest, StartUpEndsARecordedGroupStillAliveAndNothingElse) {
+  // A group the dead run recorded (as if its guard had been killed too), and
+  // a process of the same number that started at another time.
+  const std::string pidFile = scripts_ + "/pid";
+  RunKilledAfter([&] {
+    const pid_t leader = fork();
+    if (leader == 0) {
+      setsid();
+      execl("/bin/sleep", "sleep", "1000", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    platform::RecordEntry group;
+    group.kind = platform::RecordKind::ChildGroup;
+    group.number = leader;
+    for (int i = 0; i < 100 && group.start == 0; ++i) group.start = platform::ProcessStartTime(leader);
+    platform::Record(group);
+    platform::RecordEntry other = group;
+    other.number = getppid();  // the test itself: alive, but started at another time
+    other.start = group.start + 12345;
+    platform::Record(other);
+    TempDir::WriteFile(pidFile, std::to_string(leader) + "\n");
+  });
+  const int leader = WaitForPid(pidFile);
+  ASSERT_GT(leader, 0);
+  ASSERT_TRUE(Running(leader));
+  EXPECT_EQ(platform::RecoverEndedRuns().groupsEnded, 1);
+  EXPECT_FALSE(Running(leader));
 }
 
 }  // namespace
