@@ -7,6 +7,7 @@
 #include "platform/console.h"
 #include "platform/run_record.h"
 #include "platform/run_recovery.h"
+#include "platform/signal_cleanup.h"
 #include "platform/terminal_console.h"
 
 #include "app/main_menu.h"
@@ -67,6 +68,7 @@ void RunProgram() {
 }
 
 int RunInteractive() {
+  platform::IgnoreFileSizeSignal();
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
     std::fputs("blurby: this is a full-screen program; run it in a terminal "
                "(standard input and output must be a terminal)\n",

@@ -125,11 +125,11 @@ void EditInPrivateDirectory(const std::string& archive, ArchiverWay way) {
       [&](const DescriptionLines& edited) {
         platform::RemoveTreeNow(folder.c_str());
         platform::MakeDirectoryAt(folder);
-        const int written = platform::WriteFileAt(folder + "/" + std::string(kDescriptionFile),
-                                                  DescriptionFileText(edited));
+        const std::string text = DescriptionFileText(edited);
+        const int written = platform::WriteFileAt(folder + "/" + std::string(kDescriptionFile), text);
         if (written == 0) return true;
         Beep();
-        ShowTimedMessage(WriteFailedText(written));
+        ShowTimedMessage(WriteFailedText(written, text.size()));
         return false;
       },
       [&] { return InsertFromDirectory(archive, folder, way, read); }};

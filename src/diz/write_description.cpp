@@ -43,7 +43,7 @@ int WriteDescriptionFile(const DescriptionLines& lines) {
 
 bool WriteDescription(const DescriptionLines& lines) { return WriteDescriptionFile(lines) == 0; }
 
-std::string WriteFailedText(int error) {
+std::string WriteFailedText(int error, std::uint64_t bytes) {
   const platform::ResolvedName resolved = platform::ResolveFileName(kDescriptionFile);
   const platform::FileLook there = platform::LookAt(resolved.missingError == 0 ? resolved.path : std::string());
   std::string why;
@@ -51,6 +51,8 @@ std::string WriteFailedText(int error) {
     why = "not a regular file";
   } else if (there.exists && there.readOnly) {
     why = "it is read-only";
+  } else if (error == platform::dos::kDiskFull && platform::OverFileSizeLimit(bytes)) {
+    why = "file size limit reached";
   } else if (error == platform::dos::kDiskFull) {
     why = "the disk is full";
   } else if (error == platform::dos::kAccessDenied) {
@@ -67,7 +69,7 @@ bool SaveDescription(const DescriptionLines& lines) {
   const int error = WriteDescriptionFile(lines);
   if (error == 0) return true;
   Beep();
-  ShowTimedMessage(WriteFailedText(error));
+  ShowTimedMessage(WriteFailedText(error, DescriptionFileText(lines).size()));
   return false;
 }
 

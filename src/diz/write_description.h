@@ -1,5 +1,6 @@
 #pragma once
 // Saving a description as FILE_ID.DIZ in the current directory.
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -21,9 +22,9 @@ int WriteDescriptionFile(const DescriptionLines& lines);
 
 inline constexpr std::string_view kWriteFailedText = "Unable to write FILE_ID.DIZ";
 
-// The box text for a write of FILE_ID.DIZ that failed with `error`: the
-// words above and why.
-std::string WriteFailedText(int error);
+// The box text for a write of FILE_ID.DIZ (`bytes` long) that failed with
+// `error`: the words above and why.
+std::string WriteFailedText(int error, std::uint64_t bytes = 0);
 
 // WriteDescription, and on failure a beep and a 3-second box saying why, so
 // that a workflow never goes on to insert a file that does not hold the lines.

@@ -1,6 +1,7 @@
 #include "platform/file_write.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -82,6 +83,12 @@ int WriteFileAt(const std::string& path, std::string_view bytes) {
   const int error = WriteAndClose(fd, bytes);
   if (error != dos::kSuccess) unlink(path.c_str());
   return error;
+}
+
+bool OverFileSizeLimit(std::uint64_t bytes) {
+  rlimit limit{};
+  if (getrlimit(RLIMIT_FSIZE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return false;
+  return bytes > static_cast<std::uint64_t>(limit.rlim_cur);
 }
 
 }  // namespace blurby::platform

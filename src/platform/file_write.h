@@ -2,6 +2,7 @@
 // Writing a whole file at once, with the file layer's DOS semantics: names are
 // matched case-insensitively and read-only (owner's write bit clear) is
 // refused even for root.
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -19,5 +20,11 @@ int WriteWholeFile(std::string_view name, std::string_view bytes);
 // Creates `path` (exactly that name, in a private directory) holding `bytes`.
 // 0 or the DOS error code; nothing is left on failure.
 int WriteFileAt(const std::string& path, std::string_view bytes);
+
+// True when a file of `bytes` would pass this program's file size limit
+// (ulimit -f): writing it then fails with "no room" although the disk has
+// room. The program ignores SIGXFSZ, so the limit is a write error, never
+// its end.
+bool OverFileSizeLimit(std::uint64_t bytes);
 
 }  // namespace blurby::platform

@@ -158,6 +158,12 @@ void CleanUpForSignal() {
   state.running = 0;
 }
 
+void IgnoreFileSizeSignal() {
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGXFSZ, &ignore, nullptr);
+}
+
 void ResetSignalCleanup() {
   CleanupState& state = State();
   state.child = 0;

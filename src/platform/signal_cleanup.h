@@ -34,6 +34,11 @@ void ForgetPrivateDir(std::string_view path);
 // async-signal-safe calls; does nothing when it is already running.
 void CleanUpForSignal();
 
+// A file size limit (ulimit -f) makes a write fail with EFBIG instead of
+// ending the program with SIGXFSZ: the program says why and goes on. Only the
+// program's own: every child starts with the signal at its default.
+void IgnoreFileSizeSignal();
+
 void ResetSignalCleanup();
 
 }  // namespace blurby::platform
