@@ -30,6 +30,10 @@ class PtyTerminal {
   void Signal(int sig);
   // Reads until `text` has arrived (in what Take would return); false after 10 s.
   bool WaitFor(std::string_view text);
+  // Reads what arrives within `timeoutMs` (for Take); false when nothing came.
+  bool Poll(int timeoutMs) { return ReadSome(timeoutMs); }
+  // The program's process id; -1 once it was waited for.
+  pid_t Pid() const { return pid_; }
   // Reads until the terminal has been quiet for `quietMs`: the program waits.
   // When the last byte came (when the call began, if none came).
   std::chrono::steady_clock::time_point Settle(int quietMs = 200);
