@@ -10,6 +10,7 @@
 #include "platform/dos_files.h"
 #include "platform/file_swap.h"
 #include "platform/file_write.h"
+#include "platform/kept_archive.h"
 #include "platform/private_dir.h"
 #include "platform/signal_cleanup.h"
 #include "services/binary_file.h"
@@ -22,6 +23,7 @@ namespace blurby {
 namespace {
 
 constexpr std::string_view kNotConfirmed = "not confirmed in the archive";
+constexpr std::string_view kNotConfirmedPutBack = "not confirmed - archive put back";
 constexpr std::string_view kMoved = "the archive changed meanwhile - it is left as it is";
 constexpr std::string_view kNotRegular = " is not a regular file";
 
@@ -211,15 +213,45 @@ ChangeOutcome ChangeArchive(const ArchiverCommand& command, ArchiverWay way, con
     return ChangeWithLocalTools(command, sourceDirectory, target, look, *before, inserted);
   }
 
+  // The line changes the archive under its own name: the archive as it was
+  // is kept at hand beside it first (recorded, so that the next start puts
+  // it back should the run be killed meanwhile), and comes back when the
+  // line leaves it missing or changed without our reader's confirmation.
+  std::optional<platform::PrivateDir> work;
+  std::optional<platform::KeptArchive> kept;
+  if (look.exists) {
+    int error = 0;
+    work = platform::PrivateDir::MakeIn(DirectoryOf(target), &error);
+    if (!work) {
+      return Failure(command, NoRoom(error) ? "no room for a private directory beside the archive"
+                                            : "no private directory beside the archive (error " +
+                                                  std::to_string(error) + ")");
+    }
+    int copyError = 0;
+    kept = platform::KeepArchiveCopy(target, work->Path(), copyError);
+    if (!kept) {
+      return Failure(command, copyError == ENOSPC || copyError == EDQUOT
+                                  ? "no room for a private copy in " + DirectoryOf(target)
+                                  : "no private copy of the archive could be made");
+    }
+  }
   ChangeOutcome result;
   result.outcome = RunDosLine(command);
-  if (!result.outcome.succeeded()) return result;
-  if (!insert && !platform::LookAt(target).exists && OnlyTheDescription(*before)) {
-    result.archiveGone = true;
-    return result;
+  bool confirmed = false;
+  if (result.outcome.succeeded()) {
+    result.archiveGone = !insert && !platform::LookAt(target).exists && OnlyTheDescription(*before);
+    confirmed = result.archiveGone || Confirmed(command, *before, target, inserted);
   }
-  if (!Confirmed(command, *before, target, inserted)) return Failure(command, std::string(kNotConfirmed));
-  return result;
+  // Settled before the workflow removes anything of the user's.
+  const platform::KeptArchiveEnd end =
+      kept ? platform::RestoreArchiveIfNeeded(*kept, confirmed) : platform::KeptArchiveEnd::Kept;
+  if (end == platform::KeptArchiveEnd::Lost) {
+    return Failure(command, "the archive changed and could not be put back as it was");
+  }
+  if (!result.outcome.succeeded() || confirmed) return result;
+  result.archiveGone = false;
+  return Failure(command, end == platform::KeptArchiveEnd::PutBack ? std::string(kNotConfirmedPutBack)
+                                                                    : std::string(kNotConfirmed));
 }
 
 // ---- the workflows' uses -------------------------------------------------------

@@ -486,5 +486,83 @@ TEST_F(ArchiveChangeTest, NoRoomForThePrivateCopyIsNamedAsSuch) {
   EXPECT_TRUE(platform::NamesIn(tmp).empty());
 }
 
+
+// ---- a DOS line on the user's name ---------------------------------------------------
+
+// A DOS-compatible PKZIP changes the archive under its own name: what it
+// leaves missing or unconfirmed is put back from the copy kept beside it.
+TEST_F(ArchiveChangeTest, ADosLineThatLosesOrSpoilsTheArchiveGetsItBack) {
+  struct Case {
+    const char* name;
+    std::string pkzip;
+    bool inserted;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"deletes it and fails", "rm -f \"$2\"; exit 1", false, ""},
+      {"leaves it cut and says success", "head -c 40 \"$2\" > cut.tmp; mv cut.tmp \"$2\"", false,
+       "FILE_ID.DIZ not inserted into FILES.ZIP: not confirmed - archive put back"},
+      {"deletes it and says success", "rm -f \"$2\"", false,
+       "FILE_ID.DIZ not inserted into FILES.ZIP: not confirmed - archive put back"},
+      {"does it right", "[ \"$1\" = -U ] && exec zip -q \"$2\" \"$3\"", true,
+       "FILE_ID.DIZ inserted into FILES.ZIP - Any Key To Continue"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Clear();
+    PutOnPath("PKZIP", c.pkzip);
+    MakeZip("FILES.ZIP", {Member("README.TXT", "readme\r\n"), Member("FILE_ID.DIZ", "old\r\n")});
+    const std::string before = TempDir::ReadFile("FILES.ZIP");
+    TempDir::WriteFile("FILE_ID.DIZ", "the new description\r\n");
+    if (c.inserted) hooked.Press(kEnterKey);
+    EXPECT_EQ(InsertIntoArchive("FILES.ZIP", ArchiverWay::DosLine), c.inserted);
+    if (!c.message.empty()) {
+      EXPECT_EQ(LastMessage(), c.message);
+    }
+    if (c.inserted) {
+      EXPECT_NE(TempDir::ReadFile("FILES.ZIP"), before);
+      EXPECT_EQ(FilesHere(), (std::vector<std::string>{"FILES.ZIP"}));
+    } else {
+      EXPECT_EQ(TempDir::ReadFile("FILES.ZIP"), before);
+      EXPECT_EQ(TempDir::ReadFile("FILE_ID.DIZ"), "the new description\r\n");
+      EXPECT_EQ(FilesHere(), (std::vector<std::string>{"FILES.ZIP", "FILE_ID.DIZ"})) << "the copy goes too";
+    }
+  }
+}
+
+// The program killed while the DOS line runs: the line ends with it (its
+// whole group), and the next start puts the archive back from the copy.
+TEST_F(ArchiveChangeTest, ADosLineCutShortByAKillLeavesTheArchiveForTheNextStart) {
+  const std::string marker = scripts_ + "/deleted";
+  PutOnPath("PKZIP", "rm -f \"$2\"; echo $$ > '" + marker + ".new'; mv '" + marker + ".new' '" + marker +
+                         "'; sleep 30; exec zip -q \"$2\" \"$3\"");
+  MakeZip("FILES.ZIP", {Member("README.TXT", "readme\r\n"), Member("FILE_ID.DIZ", "old\r\n")});
+  const std::string before = TempDir::ReadFile("FILES.ZIP");
+  TempDir::WriteFile("FILE_ID.DIZ", "the new description\r\n");
+  const pid_t program = fork();
+  if (program == 0) {
+    InsertIntoArchive("FILES.ZIP", ArchiverWay::DosLine);
+    _exit(0);
+  }
+  ASSERT_GT(program, 0);
+  for (int i = 0; i < 1000 && !Exists(marker); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  std::ifstream in(marker);
+  int pkzip = 0;
+  in >> pkzip;
+  ASSERT_GT(pkzip, 0);
+  kill(program, SIGKILL);
+  waitpid(program, nullptr, 0);
+  WaitGone(pkzip);
+  std::ifstream stat("/proc/" + std::to_string(pkzip) + "/stat");
+  std::string skip, state;
+  stat >> skip >> skip >> state;
+  EXPECT_TRUE(state.empty() || state == "Z") << "the line does not outlive the program";
+  EXPECT_FALSE(Exists("FILES.ZIP"));
+  NextStart();
+  EXPECT_EQ(TempDir::ReadFile("FILES.ZIP"), before);
+  EXPECT_EQ(TempDir::ReadFile("FILE_ID.DIZ"), "the new description\r\n");
+  EXPECT_EQ(FilesHere(), (std::vector<std::string>{"FILES.ZIP", "FILE_ID.DIZ"}));
+}
+
 }  // namespace
 }  // namespace blurby::test

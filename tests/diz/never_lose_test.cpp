@@ -236,7 +236,7 @@ TEST_F(NeverLoseTest, ASaveThatFailsKeepsTheTypedLinesAndTheOldFile) {
   };
   const Case cases[] = {
       {"a read-only directory", "Unable to write FILE_ID.DIZ - this directory is read-only"},
-      {"a full disk", "Unable to write FILE_ID.DIZ - the disk is full"},
+      {"a file size limit", "Unable to write FILE_ID.DIZ - file size limit reached"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -248,7 +248,7 @@ TEST_F(NeverLoseTest, ASaveThatFailsKeepsTheTypedLinesAndTheOldFile) {
     if (readOnly) {
       TempDir::SetMode(".", 0555);
     } else {
-      const rlimit tiny{8, previous.rlim_max};  // stands in for a full disk
+      const rlimit tiny{8, previous.rlim_max};
       setrlimit(RLIMIT_FSIZE, &tiny);
     }
     harness.Type("Typed with care");
