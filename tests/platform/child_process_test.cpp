@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <string>
+#include <thread>
 
 #include "platform/child_stream.h"
 #include "platform/run_record.h"
@@ -340,6 +341,22 @@ TEST_F(ChildProcessTest, StartUpEndsARecordedGroupStillAliveAndNothingElse) {
   ASSERT_TRUE(Running(leader));
   EXPECT_EQ(platform::RecoverEndedRuns().groupsEnded, 1);
   EXPECT_FALSE(Running(leader));
+}
+
+}  // namespace
+}  // namespace blurby::test
+
+namespace blurby::test {
+namespace {
+
+TEST_F(ChildProcessTest, OnlyTheMainThreadStartsChildren) {
+  // A thread that ends would take the child's parent-death signal with it.
+  const std::string script = PutOnPath("tool", "exit 0");
+  platform::ChildResult fromThread;
+  std::thread other([&] { fromThread = platform::RunChild(script, {}); });
+  other.join();
+  EXPECT_FALSE(fromThread.started);
+  EXPECT_TRUE(platform::RunChild(script, {}).started);
 }
 
 }  // namespace
