@@ -161,7 +161,9 @@ bool Append(char sign, const RecordEntry& entry) {
   if (fd < 0) return false;
   // One write per line: a line is there whole or not at all.
   if (!WriteWhole(fd, Line(sign, entry))) return false;
-  return fdatasync(fd) == 0;
+  // An entry must be on the disk before its thing is made; a line saying it
+  // is gone may be lost: the next start then finds nothing of it to undo.
+  return sign != '+' || fdatasync(fd) == 0;
 }
 
 }  // namespace

@@ -44,6 +44,43 @@ void Pause(long milliseconds) {
   nanosleep(&step, nullptr);
 }
 
+// True while a process of the group `group` runs (one that has ended and
+// waits to be reaped runs no more).
+bool GroupRunning(pid_t group) {
+  DIR* proc = opendir("/proc");
+  if (proc == nullptr) return kill(-group, 0) == 0;
+  bool running = false;
+  while (const dirent* entry = readdir(proc)) {
+    if (entry->d_name[0] < '0' || entry->d_name[0] > '9') continue;
+    const std::string path = std::string("/proc/") + entry->d_name + "/stat";
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) continue;
+    char buffer[512];
+    const ssize_t got = read(fd, buffer, sizeof buffer - 1);
+    close(fd);
+    if (got <= 0) continue;
+    const std::string_view text(buffer, static_cast<std::size_t>(got));
+    const std::size_t close = text.rfind(')');
+    if (close == std::string_view::npos || close + 2 >= text.size()) continue;
+    // After the name: state, parent, group.
+    const char state = text[close + 2];
+    std::string_view rest = text.substr(close + 3);
+    pid_t fields[2] = {};
+    for (pid_t& field : fields) {
+      while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
+      const auto [end, error] = std::from_chars(rest.data(), rest.data() + rest.size(), field);
+      if (error != std::errc()) break;
+      rest.remove_prefix(static_cast<std::size_t>(end - rest.data()));
+    }
+    if (fields[1] == group && state != 'Z' && state != 'X') {
+      running = true;
+      break;
+    }
+  }
+  closedir(proc);
+  return running;
+}
+
 // A child group of the dead run that is still alive: the leader with its
 // recorded start time, or, the leader gone, a group of its number (which no
 // new process can take while members of the old one live).
@@ -54,11 +91,11 @@ bool EndGroup(const RecordEntry& entry) {
   const bool leaderOurs = start != 0 && start == entry.start;
   const bool leaderOther = start != 0 && start != entry.start;
   if (leaderOther) return false;
-  if (!leaderOurs && kill(-leader, 0) != 0) return false;
+  if (!leaderOurs && !GroupRunning(leader)) return false;
   kill(-leader, SIGKILL);
   if (leaderOurs) kill(leader, SIGKILL);
   // Gone before anything is put back: a dying archiver writes nothing more.
-  for (int i = 0; i < 100 && (kill(-leader, 0) == 0 || ProcessRunning(leader, entry.start)); ++i) Pause(10);
+  for (int i = 0; i < 100 && (GroupRunning(leader) || ProcessRunning(leader, entry.start)); ++i) Pause(10);
   return true;
 }
 

@@ -16,6 +16,7 @@
 #include "platform/run_recovery.h"
 #include "support/archive_workspace.h"
 #include "support/ended_run.h"
+#include "support/scoped_env.h"
 
 namespace blurby::test {
 namespace {
@@ -317,6 +318,7 @@ TEST_F(ChildProcessTest, TheRunRecordNamesItsGroupWhileItRuns) {
 TEST_F(ChildProcessTest, StartUpEndsARecordedGroupStillAliveAndNothingElse) {
   // A group the dead run recorded (as if its guard had been killed too), and
   // a process of the same number that started at another time.
+  ScopedEnv state("XDG_STATE_HOME", dir_->path() + "/state");
   const std::string pidFile = scripts_ + "/pid";
   RunKilledAfter([&] {
     const pid_t leader = fork();
