@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <mutex>
 
 namespace blurby::platform {
 
@@ -18,6 +19,7 @@ namespace {
 constexpr std::size_t kMaxPath = 4096;
 
 struct RecordState {
+  std::mutex lock;  // children are started from several threads at once
   int fd = -1;
   std::string path;
   pid_t owner = 0;  // a forked child is another run: it never writes its parent's record
@@ -195,9 +197,13 @@ std::string StateDirectory() {
   return {};
 }
 
-bool Record(const RecordEntry& entry) { return Append('+', entry); }
+bool Record(const RecordEntry& entry) {
+  const std::lock_guard<std::mutex> hold(State().lock);
+  return Append('+', entry);
+}
 
 void RecordGone(const RecordEntry& entry) {
+  const std::lock_guard<std::mutex> hold(State().lock);
   if (State().fd >= 0 && State().owner == getpid()) Append('-', entry);
 }
 
@@ -236,7 +242,10 @@ bool ProcessRunning(pid_t pid, std::uint64_t start) {
   return start != 0 && ProcessStartTime(pid) == start;
 }
 
-std::string RunRecordPath() { return State().path; }
+std::string RunRecordPath() {
+  const std::lock_guard<std::mutex> hold(State().lock);
+  return State().path;
+}
 
 std::vector<RecordEntry> OpenEntriesOf(const std::string& recordPath) {
   std::vector<RecordEntry> entries;
@@ -300,6 +309,7 @@ bool RewriteRecord(const std::string& path, const std::vector<RecordEntry>& entr
 
 void EndRunRecord() {
   RecordState& state = State();
+  const std::lock_guard<std::mutex> hold(state.lock);
   if (state.fd < 0 || state.owner != getpid()) return;
   // Whatever is still open stays recorded for the next start.
   if (OpenEntriesOf(state.path).empty()) unlink(state.path.c_str());
@@ -310,6 +320,7 @@ void EndRunRecord() {
 
 void ResetRunRecord() {
   RecordState& state = State();
+  const std::lock_guard<std::mutex> hold(state.lock);
   if (state.fd >= 0 && state.owner == getpid()) {
     close(state.fd);
     unlink(state.path.c_str());

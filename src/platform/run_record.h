@@ -9,7 +9,7 @@
 // (SIGKILL, a power cut) leaves a record the next start can undo it from
 // (run_recovery.h); an entry is closed again once its thing is gone. Files
 // are named by absolute path with their device, inode, size, time of change
-// and link count. Uses only the kernel.
+// and link count. Safe to call from several threads. Uses only the kernel.
 #include <sys/types.h>
 
 #include <cstdint>

@@ -153,12 +153,6 @@ void CloseBoth(int fds[2]) {
 }  // namespace
 
 std::optional<SpawnedChild> SpawnGuarded(const SpawnRequest& request, int& error) {
-  // The parent-death signal follows the thread that forks: only the main
-  // thread lives as long as the program.
-  if (gettid() != getpid()) {
-    error = EPERM;
-    return std::nullopt;
-  }
   std::vector<char*> argv;
   for (const std::string& arg : request.argv) argv.push_back(const_cast<char*>(arg.c_str()));
   argv.push_back(nullptr);

@@ -9,8 +9,10 @@
 // the end of its pipe makes the guard end the group with SIGKILL. The group
 // is written to the run's record (run_record.h) before the child may run, so
 // that the next start ends it should both the program and the guard be gone.
-// Children are started only from the main thread, which lives as long as the
-// program: the parent-death signal follows the thread that forked.
+// The parent-death signal follows the thread that forked, so a child is
+// started only from a thread that outlives it: RunChild waits for its child
+// in the caller's thread, so any thread will do; a StreamingChild is ended
+// before the thread that started it ends.
 // Uses the kernel, run_record.h and signal_cleanup.h.
 #include <signal.h>
 #include <sys/types.h>

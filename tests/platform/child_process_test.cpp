@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/child_stream.h"
 #include "platform/run_record.h"
@@ -351,14 +352,22 @@ TEST_F(ChildProcessTest, StartUpEndsARecordedGroupStillAliveAndNothingElse) {
 namespace blurby::test {
 namespace {
 
-TEST_F(ChildProcessTest, OnlyTheMainThreadStartsChildren) {
-  // A thread that ends would take the child's parent-death signal with it.
-  const std::string script = PutOnPath("tool", "exit 0");
-  platform::ChildResult fromThread;
-  std::thread other([&] { fromThread = platform::RunChild(script, {}); });
-  other.join();
-  EXPECT_FALSE(fromThread.started);
-  EXPECT_TRUE(platform::RunChild(script, {}).started);
+TEST_F(ChildProcessTest, ChildrenStartedFromSeveralThreadsAtOnceAreEachRecordedAndForgotten) {
+  // Each thread waits for its own child, so it outlives it.
+  const std::string script = PutOnPath("tool", "exit 3");
+  std::vector<platform::ChildResult> results(8);
+  std::vector<std::thread> threads;
+  for (platform::ChildResult& result : results) {
+    threads.emplace_back([&result, &script] { result = platform::RunChild(script, {}); });
+  }
+  for (std::thread& thread : threads) thread.join();
+  for (const platform::ChildResult& result : results) {
+    EXPECT_TRUE(result.started);
+    EXPECT_EQ(result.exitStatus, 3);
+  }
+  for (const platform::RecordEntry& entry : platform::OpenEntriesOf(platform::RunRecordPath())) {
+    EXPECT_NE(entry.kind, platform::RecordKind::ChildGroup) << "every group is gone from the record";
+  }
 }
 
 }  // namespace
