@@ -15,6 +15,7 @@
 #include "platform/signal_cleanup.h"
 #include "services/binary_file.h"
 #include "services/crc32.h"
+#include "shell/archive_damage.h"
 #include "shell/default_archive.h"
 #include "shell/message_box.h"
 
@@ -290,6 +291,11 @@ bool InsertIntoArchive(const std::string& archive, ArchiverWay way) {
   }
   if (auto why = WhyNotChangeable(archive)) {
     ShowFailure(command, FoundWrong(command, *why));
+    return false;
+  }
+  // The archiver could drop the members past a break in the directory.
+  if (const auto damage = FindDamage(archive)) {
+    AcknowledgeFailure(DamagedText(archive, *damage));
     return false;
   }
   OpenMessage(WithName("Inserting FILE_ID.DIZ into ", archive));

@@ -25,10 +25,13 @@
 // An archive without the owner's write permission, or in a directory
 // without it, is refused before anything runs, also for root.
 //
+// An archive whose directory breaks off is refused by InsertIntoArchive
+// before anything runs (Edit and Delete refuse it when they pick it).
+//
 // Who shows what: InsertIntoArchive and InsertFromDirectory show their
-// progress box and their result box (or, on failure, a 3-second error box);
-// DeleteFromArchive shows its progress box (and a 3-second error box on
-// failure; the caller shows the success box).
+// progress box and their result box (or, on failure, an error box that
+// waits for a key); DeleteFromArchive shows its progress box (and the error
+// box on failure; the caller shows the success box).
 #include <initializer_list>
 #include <optional>
 #include <string>

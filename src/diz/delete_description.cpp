@@ -13,7 +13,7 @@ BoxText ArchiveGoneText(const std::string& archive) {
 }
 
 void DeleteDescription() {
-  const auto archive = PickDescribedArchive({"FILE_ID.DIZ Doesn't exist in this archive."});
+  const auto archive = PickDescribedArchive({"FILE_ID.DIZ Doesn't exist in this archive.", false, false, true});
   if (!archive) return;
   const DeleteOutcome outcome = DeleteFromArchive(*archive, WorkflowWay({ArchiverOperation::Delete}));
   if (!outcome.deleted) return;  // its error box has been shown

@@ -70,10 +70,10 @@ void KeepTextBox(const std::string& archive, const DescriptionLines& lines) {
   const std::string kept = KeepTypedLines(lines);
   Beep();
   if (kept.empty()) {
-    AcknowledgeMessage(WithName("", archive, " changed while you were editing - your text could not be kept"));
+    AcknowledgeFailure(WithName("", archive, " changed while you were editing - your text could not be kept"));
     return;
   }
-  AcknowledgeMessage(WithName("", archive, " changed while you were editing - your text is kept in " + kept));
+  AcknowledgeFailure(WithName("", archive, " changed while you were editing - your text is kept in " + kept));
 }
 
 // Where Edit's text goes before the insert: written where the insert takes
@@ -109,7 +109,7 @@ void EditInPrivateDirectory(const std::string& archive, ArchiverWay way) {
   int error = 0;
   auto work = platform::PrivateDir::Make(&error);
   if (!work) {
-    ShowTimedMessage("Cannot edit: no private directory under TMPDIR (error " + std::to_string(error) + ")");
+    AcknowledgeFailure("Cannot edit: no private directory under TMPDIR (error " + std::to_string(error) + ")");
     return;
   }
   const platform::FileLook read = LookAtArchive(archive);
@@ -129,7 +129,7 @@ void EditInPrivateDirectory(const std::string& archive, ArchiverWay way) {
         const int written = platform::WriteFileAt(folder + "/" + std::string(kDescriptionFile), text);
         if (written == 0) return true;
         Beep();
-        ShowTimedMessage(WriteFailedText(written, text.size()));
+        AcknowledgeFailure(WriteFailedText(written, text.size()));
         return false;
       },
       [&] { return InsertFromDirectory(archive, folder, way, read); }};
@@ -153,7 +153,7 @@ void EditInPrivateDirectory(const std::string& archive, ArchiverWay way) {
 void EditInThisDirectory(const std::string& archive, ArchiverWay way) {
   SetAsideFile draft = SetAside(kDescriptionFile);
   if (draft.failed) {
-    ShowTimedMessage("Cannot set FILE_ID.DIZ aside in this directory");
+    AcknowledgeFailure("Cannot set FILE_ID.DIZ aside in this directory");
     return;
   }
   const platform::FileLook read = LookAtArchive(archive);
@@ -195,7 +195,7 @@ void EditInThisDirectory(const std::string& archive, ArchiverWay way) {
 }  // namespace
 
 void EditArchiveDescription() {
-  const auto picked = PickDescribedArchive({"FILE_ID.DIZ Doesn't exist in this archive ...", true, true});
+  const auto picked = PickDescribedArchive({"FILE_ID.DIZ Doesn't exist in this archive ...", true, true, true});
   if (!picked) return;
   const std::string& archive = *picked;
   // Both ends must be able to work in a private directory.

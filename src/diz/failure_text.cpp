@@ -1,6 +1,7 @@
 #include "diz/failure_text.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "platform/child_process.h"
 #include "services/ascii_text.h"
@@ -30,29 +31,89 @@ std::string FittedMessage(std::string message, std::size_t words, std::initializ
   return message;
 }
 
-// The line of an archiver's output that says what went wrong: one naming an
-// error or a refusal, else its last line; its banner and totals are skipped.
-std::string ArchiverMessage(std::string_view output) {
-  std::string chosen;
+bool IsBanner(const std::string& capitals) {
+  return capitals.starts_with("ARJ32 ") || capitals.starts_with("PROCESSING ARCHIVE") ||
+         capitals.starts_with("ARCHIVE CREATED") || capitals.find("FILE(S)") != std::string::npos ||
+         capitals.starts_with("FOUND ");
+}
+
+bool NamesAnError(const std::string& capitals) {
+  return capitals.find("ERROR") != std::string::npos || capitals.find("CAN'T") != std::string::npos ||
+         capitals.find("CANNOT") != std::string::npos;
+}
+
+bool Complains(const std::string& capitals) {
+  return NamesAnError(capitals) || capitals.find("WARNING") != std::string::npos ||
+         capitals.find("SKIP") != std::string::npos || capitals.find("NOT ") != std::string::npos;
+}
+
+// A line that ends a sentence or a bracket: the next indented line is not
+// its continuation.
+bool EndsASentence(std::string_view line) {
+  return !line.empty() && (line.back() == '.' || line.back() == '!' || line.back() == ')' || line.back() == ':');
+}
+
+std::string CollapseBlanks(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    const bool blank = c == ' ' || c == '\t';
+    if (blank && (out.empty() || out.back() == ' ')) continue;
+    out += blank ? ' ' : c;
+  }
+  while (!out.empty() && out.back() == ' ') out.pop_back();
+  return out;
+}
+
+// What an archiver's output says went wrong: the line naming an error (else
+// a warning or refusal, else its last line), with the indented lines that
+// carry its sentence on; and the hint it gives on what to try, if any. Its
+// banner and totals are skipped.
+struct ArchiverWords {
+  std::string message;
+  std::string hint;
+};
+ArchiverWords ArchiverMessage(std::string_view output) {
+  struct Line {
+    std::string text;
+    bool indented = false;
+  };
+  std::vector<Line> lines;
   std::size_t start = 0;
   while (start < output.size()) {
     std::size_t end = output.find_first_of("\r\n", start);
     if (end == std::string_view::npos) end = output.size();
-    std::string line(TrimBlanks(output.substr(start, end - start)));
+    const std::string_view raw = output.substr(start, end - start);
     start = end + 1;
-    if (line.empty()) continue;
-    const std::string capitals = AsciiCapitals(line);
-    const bool banner = capitals.starts_with("ARJ32 ") || capitals.starts_with("PROCESSING ARCHIVE") ||
-                        capitals.starts_with("ARCHIVE CREATED") || capitals.find("FILE(S)") != std::string::npos ||
-                        capitals.starts_with("FOUND ");
-    if (banner) continue;
-    const bool complaint = capitals.find("ERROR") != std::string::npos || capitals.find("WARNING") != std::string::npos ||
-                           capitals.find("CAN'T") != std::string::npos || capitals.find("CANNOT") != std::string::npos ||
-                           capitals.find("SKIP") != std::string::npos || capitals.find("NOT ") != std::string::npos;
-    if (complaint) return line;
-    chosen = line;
+    std::string line = CollapseBlanks(TrimBlanks(raw));
+    if (line.empty() || IsBanner(AsciiCapitals(line))) continue;
+    lines.push_back({std::move(line), raw.front() == ' ' || raw.front() == '\t'});
   }
-  return chosen;
+  ArchiverWords words;
+  if (lines.empty()) return words;
+  std::size_t chosen = lines.size();
+  for (std::size_t i = 0; i < lines.size() && chosen == lines.size(); ++i) {
+    if (NamesAnError(AsciiCapitals(lines[i].text))) chosen = i;
+  }
+  for (std::size_t i = 0; i < lines.size() && chosen == lines.size(); ++i) {
+    if (Complains(AsciiCapitals(lines[i].text))) chosen = i;
+  }
+  if (chosen == lines.size()) chosen = lines.size() - 1;
+  words.message = lines[chosen].text;
+  std::size_t last = chosen;
+  while (last + 1 < lines.size() && lines[last + 1].indented && !EndsASentence(words.message) &&
+         !Complains(AsciiCapitals(lines[last + 1].text))) {
+    words.message += " " + lines[++last].text;
+  }
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if ((i >= chosen && i <= last) || AsciiCapitals(lines[i].text).find("TRY -") == std::string::npos) continue;
+    std::string hint = lines[i].text;
+    // "zip warning: (... try -F)": the hint without the archiver's label.
+    const std::size_t label = AsciiCapitals(hint).find("WARNING: ");
+    if (label != std::string::npos && label < 16) hint = hint.substr(label + 9);
+    words.hint = hint;
+    break;
+  }
+  return words;
 }
 
 bool SpeaksOfPassword(std::string_view output) {
@@ -66,13 +127,17 @@ std::string FailureCause(const CommandOutcome& outcome) {
   if (!outcome.cause.empty()) return outcome.cause;
   const std::string program = BaseName(outcome.program);
   if (SpeaksOfPassword(outcome.errorOutput)) return std::string(kEncrypted);
-  std::string message = ArchiverMessage(outcome.errorOutput);
+  std::string message = ArchiverMessage(outcome.errorOutput).message;
   if (!message.empty()) return message;
   if (outcome.exitStatus >= 0) return program + " ended with status " + std::to_string(outcome.exitStatus);
   return program + " was stopped";
 }
 
-BoxText FailureText(const ArchiverCommand& command, const CommandOutcome& outcome) {
+namespace {
+
+// The failure's text; `whole`: the archiver's message as it is, with its
+// hint, else cut to the one line the names leave.
+BoxText Compose(const ArchiverCommand& command, const CommandOutcome& outcome, bool whole) {
   const std::string program = BaseName(outcome.program);
   const bool interpreter = platform::CommandInterpreter().has_value();
   switch (outcome.status) {
@@ -103,8 +168,23 @@ BoxText FailureText(const ArchiverCommand& command, const CommandOutcome& outcom
   // The program's own findings are the box's words; an archiver's message
   // is cut to what room the names leave.
   const bool ownWords = !outcome.cause.empty() || SpeaksOfPassword(outcome.errorOutput);
-  if (!ownWords) cause = FittedMessage(cause, what.size() + 2, {command.fileName, command.archive});
+  if (!ownWords && whole) {
+    const std::string hint = ArchiverMessage(outcome.errorOutput).hint;
+    if (!hint.empty()) cause += " " + hint;
+  } else if (!ownWords) {
+    cause = FittedMessage(cause, what.size() + 2, {command.fileName, command.archive});
+  }
   return BoxText().Name(command.fileName).Words(what).Name(command.archive).Words(": " + cause);
+}
+
+}  // namespace
+
+BoxText FailureText(const ArchiverCommand& command, const CommandOutcome& outcome) {
+  return Compose(command, outcome, false);
+}
+
+BoxText FailureReport(const ArchiverCommand& command, const CommandOutcome& outcome) {
+  return Compose(command, outcome, true);
 }
 
 CommandOutcome FoundWrong(const ArchiverCommand& command, std::string cause) {
@@ -116,7 +196,7 @@ CommandOutcome FoundWrong(const ArchiverCommand& command, std::string cause) {
 }
 
 void ShowFailure(const ArchiverCommand& command, const CommandOutcome& outcome) {
-  ShowTimedMessage(FailureText(command, outcome));
+  AcknowledgeFailure(FailureReport(command, outcome));
 }
 
 }  // namespace blurby

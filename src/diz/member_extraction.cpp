@@ -3,6 +3,7 @@
 #include <optional>
 #include <vector>
 
+#include "archives/archive_entries.h"
 #include "archives/archive_members.h"
 #include "diz/failure_text.h"
 #include "diz/run_command.h"
@@ -86,6 +87,24 @@ CommandOutcome CheckExtracted(const ArchiverCommand& command, const std::string&
   return ok;
 }
 
+// The members an extraction is checked against: the whole directory, or,
+// of an archive whose directory breaks off, the members before the break
+// (a rescue of what can be read; the member must be among them).
+std::optional<std::vector<ArchiveEntry>> MembersToCheck(const std::string& archive) {
+  if (auto whole = ReadAllMembers(archive)) return whole;
+  ArchiveReader reader;
+  ArchiveListing listing = ListArchiveEntries(reader, archive);
+  if (listing.result.end == ListingEnd::Damaged) return std::move(listing.entries);
+  return std::nullopt;
+}
+
+// The name a newly extracted file takes here: FILE_ID.DIZ in capitals, any
+// other member as the archiver spelt it (`made`).
+std::string NewFileName(const std::string& target, const std::string& made) {
+  if (AsciiCapitals(target) == kDescriptionFile) return std::string(kDescriptionFile);
+  return ExtractedFileName(made);
+}
+
 bool DirectoryHereReadOnly() {
   const platform::FileLook here = platform::LookAt(".");
   return here.exists && here.readOnly;
@@ -97,7 +116,7 @@ std::string ExtractIntoDirectory(const std::string& archive, const std::string& 
                                  const std::string& directory) {
   const ArchiverCommand command = ExtractCommand(ArchiverFor(DefaultExt()), archive, member);
   const std::string archivePath = platform::AbsoluteRealPath(archive);
-  const auto members = ReadAllMembers(archivePath);
+  const auto members = MembersToCheck(archivePath);
   // However small the archive says it is, it may not fill the disk.
   RunPlace place{directory, archivePath, {}, {}, kMaxDescriptionBytes};
   CommandOutcome outcome = RunCommand(command, ArchiverWay::LocalTools, place);
@@ -148,7 +167,9 @@ bool ExtractFromArchive(const std::string& archive, const std::string& member, A
     // Checked again just before the move: the name must hold what it held.
     const UserFile now = FindUserFile(target);
     const bool unchanged = older.look.exists ? now.look.sameFile(older.look) : !now.look.exists;
-    const std::string place = older.look.exists ? older.path : ExtractedFileName(produced);
+    // A file there keeps its spelling; a new one the archive's, but for
+    // FILE_ID.DIZ, which comes out in capitals however the archive spells it.
+    const std::string place = older.look.exists ? older.path : NewFileName(target, produced);
     const int moved = !unchanged          ? platform::dos::kAccessDenied
                       : older.look.exists ? platform::MoveIntoPlace(produced, place)
                                           : platform::MoveIntoFreePlace(produced, place);
@@ -163,10 +184,10 @@ bool ExtractFromArchive(const std::string& archive, const std::string& member, A
   // directory: the older file is set aside until the new one is confirmed.
   const SetAsideFile aside = SetAside(target);
   if (aside.failed) {
-    ShowTimedMessage(WithName("Cannot replace ", target, " in this directory"));
+    AcknowledgeFailure(WithName("Cannot replace ", target, " in this directory"));
     return false;
   }
-  const auto members = ReadAllMembers(archive);
+  const auto members = MembersToCheck(archive);
   CommandOutcome outcome = RunCommand(command, way);
   if (outcome.succeeded()) {
     const platform::ResolvedName made = platform::ResolveFileName(target);
@@ -183,6 +204,12 @@ bool ExtractFromArchive(const std::string& archive, const std::string& member, A
     PutBack(aside);
     ShowFailure(command, outcome);
     return false;
+  }
+  if (!aside.holdsFile()) {
+    // Nothing of the user's had the name: spelt as with the local tools.
+    const platform::ResolvedName made = platform::ResolveFileName(target);
+    const std::string wanted = made.missingError == 0 ? NewFileName(target, made.path) : std::string();
+    if (!wanted.empty() && wanted != made.path) platform::MoveIntoFreePlace(made.path, wanted);
   }
   DropSetAside(aside);
   return true;

@@ -5,7 +5,8 @@
 // or a DOS archiver the command line writes into the current directory as it
 // stands; the older file is set aside until the new one is checked.
 //
-// Who shows what: nothing on success, a 3-second error box on failure.
+// Who shows what: nothing on success, an error box that waits for a key on
+// failure.
 #include <string>
 
 #include "diz/archiver_commands.h"
@@ -13,7 +14,9 @@
 namespace blurby {
 
 // Extracts `member` into the current directory (path part dropped), replacing
-// a writable file of that name once the new copy is complete; a read-only
+// a writable file of that name in any spelling, at its spelling, once the new
+// copy is complete; a new file is spelt as the archive spells the member,
+// but for FILE_ID.DIZ, always in capitals; a read-only
 // file, anything but a regular file there, or a read-only directory is
 // refused before anything runs. On failure the older file is unchanged and
 // nothing is left behind. True when the extracted file is confirmed.

@@ -14,11 +14,16 @@ struct MissingDescriptionNotice {
   // refused before an archiver runs (a small archive can unpack into a
   // member that fills the disk).
   bool unpacks = false;
+  // The workflow changes the archive: a damaged one is refused, since the
+  // archiver could drop the members the reader could not read.
+  bool changes = false;
 };
 
 // The chosen archive's name, or nothing when the user cancelled, the archive
-// could not be read (the reader has said so) or it holds no FILE_ID.DIZ (the
-// notice has been shown).
+// could not be read (the reader has said so), it holds no FILE_ID.DIZ (the
+// notice has been shown) or it is damaged where that matters: before a
+// FILE_ID.DIZ was found, or at all for a workflow that changes it (the
+// damage has been shown, until a key).
 std::optional<std::string> PickDescribedArchive(const MissingDescriptionNotice& notice);
 
 }  // namespace blurby

@@ -76,7 +76,7 @@ MemberForViewing::MemberForViewing(const std::string& archive, const std::string
 MemberForViewing::~MemberForViewing() { Finish(); }
 
 void MemberForViewing::Fail(const ArchiverCommand& shown, CommandOutcome outcome) {
-  ShowTimedMessage(FailureText(shown, outcome));
+  AcknowledgeFailure(FailureReport(shown, outcome));
 }
 
 // Stopped with Ctrl+C or Esc before there was anything to view: nothing is
@@ -98,7 +98,7 @@ void MemberForViewing::OpenPrivately(ArchiverCommand command) {
   const ArchiverCommand shown = command;
   dir_ = platform::PrivateDir::Make();
   if (!dir_) {
-    ShowTimedMessage(WithName("No room for a temporary copy in ", platform::PrivateDirBase()));
+    AcknowledgeFailure(WithName("No room for a temporary copy in ", platform::PrivateDirBase()));
     return;
   }
   // arj runs inside the private directory and needs the archive's whole path.
@@ -116,7 +116,7 @@ void MemberForViewing::StartStream(const ArchiverCommand& shown, const ViewingRu
   const std::string path = dir_->PathOf(kStreamedName);
   writeFd_ = platform::CreateOwnFile(path);
   if (writeFd_ < 0) {
-    ShowTimedMessage(WithName("No room for a temporary copy in ", platform::PrivateDirBase()));
+    AcknowledgeFailure(WithName("No room for a temporary copy in ", platform::PrivateDirBase()));
     return;
   }
   child_ = platform::StreamingChild::Start({run.program, run.args, {}, 0});
@@ -183,7 +183,7 @@ void MemberForViewing::ExtractWhole(const ArchiverCommand& shown, const ViewingR
 
 void MemberForViewing::OpenInDirectory(const ArchiverCommand& command) {
   if (!PassableName(title_)) {
-    ShowTimedMessage(WithName("Cannot view ", title_, " - its name cannot be passed safely"));
+    AcknowledgeFailure(WithName("Cannot view ", title_, " - its name cannot be passed safely"));
     return;
   }
   // The user's files of this name in any spelling go out of the archiver's
@@ -193,7 +193,7 @@ void MemberForViewing::OpenInDirectory(const ArchiverCommand& command) {
     if (AsciiCapitals(name) != wanted) continue;
     SetAsideFile aside = SetAsideExactly(name);
     if (aside.failed) {
-      ShowTimedMessage(WithName("Cannot replace ", title_, " in this directory"));
+      AcknowledgeFailure(WithName("Cannot replace ", title_, " in this directory"));
       return;
     }
     setAside_.push_back(std::move(aside));

@@ -69,7 +69,7 @@ bool SaveDescription(const DescriptionLines& lines) {
   const int error = WriteDescriptionFile(lines);
   if (error == 0) return true;
   Beep();
-  ShowTimedMessage(WriteFailedText(error, DescriptionFileText(lines).size()));
+  AcknowledgeFailure(WriteFailedText(error, DescriptionFileText(lines).size()));
   return false;
 }
 

@@ -18,13 +18,16 @@ std::string MemberKey(std::string_view name) { return AsciiCapitals(TrimTrailing
 
 // The list shows at most 32,767 members; the search looks at them all. An
 // archive with no member to look at gets the reader's box, as the list does.
-ContentsResult FindDescriptionIn(const std::string& archive) {
+ContentsResult FindDescriptionIn(const std::string& archive, bool wholeDirectory) {
   ContentsResult result;
   const WalkResult walk = WalkArchiveEntries(archive, [&](const ArchiveEntry& entry) {
-    result.hasDescription = IsDescription(entry);
-    if (result.hasDescription) result.descriptionSize = entry.FileSize;
-    return !result.hasDescription;
+    if (!result.hasDescription && IsDescription(entry)) {
+      result.hasDescription = true;
+      result.descriptionSize = entry.FileSize;
+    }
+    return wholeDirectory || !result.hasDescription;
   });
+  result.damage = DamageOf(LastWalkOutcome());
   if (walk.members == 0) {
     ShowUnableToOpenArchive(archive);
     result.failed = true;

@@ -4,8 +4,11 @@
 // workflows and answered without a screen of its own (an unreadable archive
 // gets the "Unable to open archive " box).
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "shell/archive_damage.h"
 
 namespace blurby {
 
@@ -18,6 +21,9 @@ struct ContentsResult {
   bool hasDescription = false;
   // FindDescription: its size unpacked, as the archive's directory gives it.
   std::uint64_t descriptionSize = 0;
+  // The directory broke off after the members read (the whole directory
+  // was walked, or the walk ended before a FILE_ID.DIZ was found).
+  std::optional<ArchiveDamage> damage;
   // ChooseMember: the chosen member's whole stored name in capitals (the list
   // shows its first 12 characters).
   std::string chosenName;
@@ -28,7 +34,9 @@ struct ContentsResult {
 // makes is found again by a-z case alone, whatever the locale's letters are.
 std::string MemberKey(std::string_view name);
 
-// Looks at every member, however many, and stops at the first FILE_ID.DIZ.
-ContentsResult FindDescriptionIn(const std::string& archive);
+// Looks at every member, however many, and stops at the first FILE_ID.DIZ;
+// with `wholeDirectory` it reads on to the end, to tell whether the
+// directory is whole.
+ContentsResult FindDescriptionIn(const std::string& archive, bool wholeDirectory = false);
 
 }  // namespace blurby

@@ -6,10 +6,12 @@
 #include "services/ascii_text.h"
 #include "services/name_field.h"
 #include "services/box_text.h"
-#include "shell/message_box.h"
+#include "shell/archive_damage.h"
 #include "shell/entry_table.h"
 #include "shell/find_description.h"
+#include "shell/message_box.h"
 #include "shell/popup_picker.h"
+#include "shell/program_reader.h"
 
 namespace blurby {
 
@@ -29,7 +31,11 @@ std::string WholeName(const ArchiveEntry& entry) {
   return std::string(TrimBlanks(entry.FileName));
 }
 
-ContentsResult ChooseMember(const std::vector<ArchiveEntry>& entries) {
+constexpr std::string_view kChoosePrompt = "Select file to view .....";
+constexpr std::size_t kStatusWidth = 76;
+
+// `prompt`: what the status line says while the list is open.
+ContentsResult ChooseMember(const std::vector<ArchiveEntry>& entries, std::string_view prompt) {
   ContentsResult result;
   // No two members look alike in the list.
   std::vector<std::string> whole;
@@ -45,7 +51,7 @@ ContentsResult ChooseMember(const std::vector<ArchiveEntry>& entries) {
   }
 
   const int right = kLeft + static_cast<int>(lines.front().size()) + 1;
-  PopupPickerPlace place{kLeft, right, "Select file to view ....."};
+  PopupPickerPlace place{kLeft, right, prompt};
   place.wholeNames = whole;
   int line = 0;
   for (;;) {
@@ -74,12 +80,15 @@ ContentsResult ArchiveContents(const std::string& archive, ContentsMode mode) {
     result.failed = true;
     return result;
   }
+  // What can be read of a damaged archive is listed, with the damage named.
+  const std::optional<ArchiveDamage> damage = DamageOf(LastWalkOutcome());
   const std::vector<ArchiveEntry> entries = ReadArchiveEntries(archive, counted.count);
   if (entries.empty()) {
     result.failed = true;
     return result;
   }
-  return ChooseMember(entries);
+  const std::string prompt = damage ? DamagedText(archive, *damage).Fit(kStatusWidth) : std::string(kChoosePrompt);
+  return ChooseMember(entries, prompt);
 }
 
 }  // namespace blurby

@@ -257,7 +257,9 @@ TEST_F(TruncatedArchiveScreenTest, ListShowsTheMembersReadOrTheReadersBox) {
   ContentsResult chosen = ArchiveContents("T.ZIP", ContentsMode::ChooseMember);
   EXPECT_FALSE(chosen.failed);
   EXPECT_EQ(chosen.chosenName, "BB.DOC");
-  const platform::VideoMemory* frame = LastFrameWith(harness.console(), 18, "Select file to view .....");
+  // The status line names the damage while the list is open.
+  const platform::VideoMemory* frame =
+      LastFrameWith(harness.console(), 18, "T.ZIP is damaged: its directory ends after 2 members");
   ASSERT_NE(frame, nullptr);
   EXPECT_EQ(FrameText(*frame, 6, 46, 32), "A.TXT              14 03/09/94  ");
   EXPECT_EQ(FrameText(*frame, 7, 46, 32), "BB.DOC             40 03/09/94  ");

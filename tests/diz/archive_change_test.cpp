@@ -243,7 +243,7 @@ TEST_F(ArchiveChangeTest, WrongBytesOfTheRightSizeAreNoSuccess) {
   const std::string before = TempDir::ReadFile("FILES.ZIP");
   TempDir::WriteFile("FILE_ID.DIZ", "my description\r\n");
   EXPECT_FALSE(InsertIntoArchive("FILES.ZIP", ArchiverWay::LocalTools));
-  EXPECT_EQ(LastMessage(), "FILE_ID.DIZ not inserted into FILES.ZIP: not confirmed in the archive");
+  EXPECT_EQ(LastMessage(), "FILE_ID.DIZ not inserted into FILES.ZIP: not confirmed in the archive - Any Key To Continue");
   EXPECT_EQ(TempDir::ReadFile("FILE_ID.DIZ"), "my description\r\n");
   EXPECT_EQ(TempDir::ReadFile("FILES.ZIP"), before);
 
@@ -251,7 +251,7 @@ TEST_F(ArchiveChangeTest, WrongBytesOfTheRightSizeAreNoSuccess) {
   PutOnPath("unzip", "'" + realUnzip + "' \"$@\" || exit $?; for f in *; do s=$(wc -c < \"$f\"); "
                      "head -c \"$s\" /dev/zero | tr '\\0' X > \"$f\"; done");
   EXPECT_FALSE(ExtractFromArchive("FILES.ZIP", "FILE_ID.DIZ", ArchiverWay::LocalTools));
-  EXPECT_EQ(LastMessage(), "FILE_ID.DIZ not extracted from FILES.ZIP: its CRC-32 is not the archive's");
+  EXPECT_EQ(LastMessage(), "FILE_ID.DIZ not extracted from FILES.ZIP: its CRC-32 is not the archive's - Any Key To Continue");
   EXPECT_EQ(TempDir::ReadFile("FILE_ID.DIZ"), "my description\r\n");
 }
 
@@ -264,7 +264,7 @@ TEST_F(ArchiveChangeTest, WrongBytesFromADosExtractionAreNoSuccessEither) {
   const ArchiverWay way = WorkflowWay({ArchiverOperation::Extract});
   ASSERT_EQ(way, ArchiverWay::DosLine);
   EXPECT_FALSE(ExtractFromArchive("FILES.ZIP", "FILE_ID.DIZ", way));
-  EXPECT_EQ(LastMessage(), "FILE_ID.DIZ not extracted from FILES.ZIP: its CRC-32 is not the archive's");
+  EXPECT_EQ(LastMessage(), "FILE_ID.DIZ not extracted from FILES.ZIP: its CRC-32 is not the archive's - Any Key To Continue");
   EXPECT_EQ(AllNames(), std::vector<std::string>{"FILES.ZIP"});
   TempDir::WriteFile("FILE_ID.DIZ", "mine\r\n");
   EXPECT_FALSE(ExtractFromArchive("FILES.ZIP", "FILE_ID.DIZ", way));
@@ -370,7 +370,7 @@ TEST_F(ArchiveChangeTest, AnArchiveChangedOrGoneWhileEditingIsNotOverwrittenAndT
       }
       EditArchiveDescription();
       hooked.onKey = nullptr;
-      EXPECT_EQ(LastMessage(), archive + " changed while you were editing - your text is kept in " + c.kept)
+      EXPECT_EQ(LastMessage(), archive + " changed while you were editing - your text is kept in " + c.kept + " - Any Key To Continue")
           << label;
       EXPECT_EQ(TempDir::ReadFile(c.kept), typed) << label;
       if (c.vanish) {
@@ -402,7 +402,7 @@ TEST_F(ArchiveChangeTest, AsADosLineTooAnArchiveChangedWhileEditingIsNotOverwrit
   for (platform::KeyPress key : {kEnterKey, kEndKey, platform::KeyPress{'!', 0}, kF10Key, kEnterKey}) hooked.Press(key);
   EditArchiveDescription();
   hooked.onKey = nullptr;
-  EXPECT_EQ(LastMessage(), "FILES.ZIP changed while you were editing - your text is kept in FILE_ID.001");
+  EXPECT_EQ(LastMessage(), "FILES.ZIP changed while you were editing - your text is kept in FILE_ID.001 - Any Key To Continue");
   EXPECT_EQ(TempDir::ReadFile("FILE_ID.001"), Field("From the archive!") + kCrLf);
   EXPECT_EQ(TempDir::ReadFile("FILE_ID.DIZ"), "my draft\r\n");
   EXPECT_EQ(TempDir::ReadFile("FILES.ZIP"), theirs);
@@ -421,23 +421,23 @@ TEST_F(ArchiveChangeTest, AReadOnlyArchiveOrDirectoryIsRefusedWithTheReason) {
     TempDir::SetMode(archive, 0444);
     TempDir::WriteFile("FILE_ID.DIZ", "mine\r\n");
     EXPECT_FALSE(InsertIntoArchive(archive, ArchiverWay::LocalTools));
-    EXPECT_EQ(LastMessage(), "FILE_ID.DIZ not inserted into " + archive + ": the archive is read-only") << ext;
+    EXPECT_EQ(LastMessage(), "FILE_ID.DIZ not inserted into " + archive + ": the archive is read-only - Any Key To Continue") << ext;
     EXPECT_FALSE(DeleteFromArchive(archive, ArchiverWay::LocalTools).deleted);
-    EXPECT_EQ(LastMessage(), "FILE_ID.DIZ not deleted from " + archive + ": the archive is read-only") << ext;
+    EXPECT_EQ(LastMessage(), "FILE_ID.DIZ not deleted from " + archive + ": the archive is read-only - Any Key To Continue") << ext;
     hooked.Press(kEnterKey);
     EditArchiveDescription();
-    EXPECT_EQ(LastMessage(), "FILE_ID.DIZ not inserted into " + archive + ": the archive is read-only") << ext;
+    EXPECT_EQ(LastMessage(), "FILE_ID.DIZ not inserted into " + archive + ": the archive is read-only - Any Key To Continue") << ext;
     EXPECT_EQ(TempDir::ReadFile(archive), before) << ext;
     EXPECT_EQ(TempDir::ReadFile("FILE_ID.DIZ"), "mine\r\n") << ext;
 
     TempDir::SetMode(archive, 0644);
     ASSERT_EQ(chmod(".", 0555), 0);
     EXPECT_FALSE(InsertIntoArchive(archive, ArchiverWay::LocalTools));
-    EXPECT_EQ(LastMessage(), "FILE_ID.DIZ not inserted into " + archive + ": this directory is read-only") << ext;
+    EXPECT_EQ(LastMessage(), "FILE_ID.DIZ not inserted into " + archive + ": this directory is read-only - Any Key To Continue") << ext;
     EXPECT_FALSE(ExtractFromArchive(archive, "FILE_ID.DIZ", ArchiverWay::LocalTools));
-    EXPECT_EQ(LastMessage(), "FILE_ID.DIZ not extracted from " + archive + ": this directory is read-only") << ext;
+    EXPECT_EQ(LastMessage(), "FILE_ID.DIZ not extracted from " + archive + ": this directory is read-only - Any Key To Continue") << ext;
     EXPECT_FALSE(DeleteFromArchive(archive, ArchiverWay::LocalTools).deleted);
-    EXPECT_EQ(LastMessage(), "FILE_ID.DIZ not deleted from " + archive + ": this directory is read-only") << ext;
+    EXPECT_EQ(LastMessage(), "FILE_ID.DIZ not deleted from " + archive + ": this directory is read-only - Any Key To Continue") << ext;
     ASSERT_EQ(chmod(".", 0755), 0);
     EXPECT_EQ(TempDir::ReadFile(archive), before) << ext;
     EXPECT_EQ(TempDir::ReadFile("FILE_ID.DIZ"), "mine\r\n") << ext;

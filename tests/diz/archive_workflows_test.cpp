@@ -79,7 +79,7 @@ TEST_F(WorkflowTest, AFailedInsertKeepsTheFileAndShowsNoSuccessBox) {
   harness.Key(keys::Enter);
   InsertDescription();
   EXPECT_EQ(Messages(), (std::vector<std::string>{"Inserting FILE_ID.DIZ into FILES.ZIP",
-                                                  "FILE_ID.DIZ not inserted into FILES.ZIP: zip ended with status 2"}));
+                                                  "FILE_ID.DIZ not inserted into FILES.ZIP: zip ended with status 2 - Any Key To Continue"}));
   EXPECT_EQ(TempDir::ReadFile("FILE_ID.DIZ"), "precious\r\n");
   ExpectScreenAsBefore();
 }
@@ -139,7 +139,7 @@ TEST_F(WorkflowTest, AFailedExtractPutsTheOlderFileBackAndSaysSo) {
   TempDir::WriteFile("FILE_ID.DIZ", "mine\r\n");
   harness.Key(keys::Enter);
   ExtractDescription();
-  EXPECT_EQ(Messages(), std::vector<std::string>{"FILE_ID.DIZ not extracted from FILES.ZIP: unzip ended with status 50"});
+  EXPECT_EQ(Messages(), std::vector<std::string>{"FILE_ID.DIZ not extracted from FILES.ZIP: unzip ended with status 50 - Any Key To Continue"});
   EXPECT_EQ(FilesHere(), (std::vector<std::string>{"FILES.ZIP", "FILE_ID.DIZ"}));
   EXPECT_EQ(TempDir::ReadFile("FILE_ID.DIZ"), "mine\r\n");
 }
@@ -153,7 +153,7 @@ TEST_F(WorkflowTest, AFileIdDizTooLargeToBeADescriptionIsNeverUnpacked) {
   TempDir::WriteFile("FILE_ID.DIZ", "mine\r\n");
   const std::string ran = scripts_ + "/ran";
   PutOnPath("unzip", "touch '" + ran + "'; exit 0");
-  const std::string refused = "FILE_ID.DIZ in FILES.ZIP is 1048577 bytes - too large to be a description";
+  const std::string refused = "FILE_ID.DIZ in FILES.ZIP is 1048577 bytes - too large to be a description - Any Key To Continue";
   for (void (*workflow)() : {&ExtractDescription, &EditArchiveDescription}) {
     harness.Key(keys::Enter);
     workflow();
@@ -176,7 +176,7 @@ TEST_F(WorkflowTest, AFileIdDizLargerThanItsHeaderSaysIsStoppedAt1MiB) {
   PutOnPath("unzip", "exec head -c 3000000 /dev/zero > FILE_ID.DIZ");
   harness.Key(keys::Enter);
   ExtractDescription();
-  EXPECT_EQ(Messages(), std::vector<std::string>{"FILE_ID.DIZ not extracted from FILES.ZIP: larger than the archive says"});
+  EXPECT_EQ(Messages(), std::vector<std::string>{"FILE_ID.DIZ not extracted from FILES.ZIP: larger than the archive says - Any Key To Continue"});
   EXPECT_EQ(TempDir::ReadFile("FILE_ID.DIZ"), "mine\r\n");
   EXPECT_EQ(FilesHere(), (std::vector<std::string>{"FILES.ZIP", "FILE_ID.DIZ"}));
 }
@@ -211,7 +211,7 @@ TEST_F(WorkflowTest, AFailedDeleteShowsNoSuccessBox) {
   harness.Key(keys::Enter);
   DeleteDescription();
   EXPECT_EQ(Messages(), (std::vector<std::string>{"Deleteing FILE_ID.DIZ from FILES.ZIP.",
-                                                  "FILE_ID.DIZ not deleted from FILES.ZIP: zip ended with status 3"}));
+                                                  "FILE_ID.DIZ not deleted from FILES.ZIP: zip ended with status 3 - Any Key To Continue"}));
 }
 
 TEST_F(WorkflowTest, AnUnreadableArchiveRunsNothing) {

@@ -100,10 +100,10 @@ TEST_F(InterpreterTest, ItsExitStatusAndTheArchiveDecide) {
   };
   const Case cases[] = {
       {"set -- $2; zip -q \"$3\" \"$4\"; exit 0", true, "FILE_ID.DIZ inserted into FILES.ZIP - Any Key To Continue"},
-      {"exit 0", false, "FILE_ID.DIZ not inserted into FILES.ZIP: not confirmed in the archive"},
-      {"exit 1", false, "FILE_ID.DIZ not inserted into FILES.ZIP: COMSPEC failed with status 1"},
+      {"exit 0", false, "FILE_ID.DIZ not inserted into FILES.ZIP: not confirmed in the archive - Any Key To Continue"},
+      {"exit 1", false, "FILE_ID.DIZ not inserted into FILES.ZIP: COMSPEC failed with status 1 - Any Key To Continue"},
       {"echo 'Bad command or file name'; exit 1", false,
-       "FILE_ID.DIZ not inserted into FILES.ZIP: Bad command or file name"},
+       "FILE_ID.DIZ not inserted into FILES.ZIP: Bad command or file name - Any Key To Continue"},
   };
   for (const Case& c : cases) {
     MakeZip("FILES.ZIP", {Member("README.TXT", "r")});
@@ -188,9 +188,9 @@ TEST_F(BuiltInTest, MissingArchiverIsNamedAndNothingIsLost) {
   SetDefaultExt(".ARJ");
   EXPECT_FALSE(DeleteFromArchive("FILES.ARJ", WorkflowWay({ArchiverOperation::Delete})).deleted);
   EXPECT_EQ(ShownMessages(harness.console()),
-            (std::vector<std::string>{"Inserting FILE_ID.DIZ into FILES.ZIP", "zip not found on PATH - please install zip",
-                                      "unzip not found on PATH - please install unzip",
-                                      "Deleteing FILE_ID.DIZ from FILES.ARJ.", "arj not found on PATH - please install arj"}));
+            (std::vector<std::string>{"Inserting FILE_ID.DIZ into FILES.ZIP", "zip not found on PATH - please install zip - Any Key To Continue",
+                                      "unzip not found on PATH - please install unzip - Any Key To Continue",
+                                      "Deleteing FILE_ID.DIZ from FILES.ARJ.", "arj not found on PATH - please install arj - Any Key To Continue"}));
 }
 
 // ---- with the real zip, unzip and arj ---------------------------------------
@@ -243,7 +243,7 @@ TEST_F(ZipToolsTest, FailingArchiverKeepsTheFileAndSaysSo) {
   EXPECT_EQ(TempDir::ReadFile("FILE_ID.DIZ"), "keep me\r\n");
   EXPECT_EQ(ShownMessages(harness.console()),
             (std::vector<std::string>{"Inserting FILE_ID.DIZ into FILES.ZIP",
-                                      "FILE_ID.DIZ not inserted into FILES.ZIP: zip error: disk full"}));
+                                      "FILE_ID.DIZ not inserted into FILES.ZIP: zip error: disk full - Any Key To Continue"}));
   const CommandOutcome outcome = RunCommand(InsertCommand(ArchiverKind::Zip, "FILES.ZIP"));
   EXPECT_EQ(outcome.exitStatus, 14);
   EXPECT_EQ(outcome.errorOutput, "zip error: disk full\n");
@@ -265,8 +265,14 @@ TEST_F(ZipToolsTest, ExtractReplacesAnOlderFileAndFindsSmallLetters) {
   EXPECT_EQ(FilesHere(), (std::vector<std::string>{"FILES.ZIP", "FILE_ID.DIZ"}));
   EXPECT_EQ(TempDir::ReadFile("FILE_ID.DIZ"), "from the archive\r\n");
   std::remove("FILE_ID.DIZ");
+  TempDir::WriteFile("File_Id.Diz", "older\r\n");
   EXPECT_TRUE(ExtractFromArchive("FILES.ZIP", "FILE_ID.DIZ", WorkflowWay({ArchiverOperation::Extract})));
-  EXPECT_EQ(FilesHere(), (std::vector<std::string>{"FILES.ZIP", "file_id.diz"})) << "with none, the member's own";
+  EXPECT_EQ(FilesHere(), (std::vector<std::string>{"FILES.ZIP", "File_Id.Diz"})) << "replaced at its spelling";
+  EXPECT_EQ(TempDir::ReadFile("File_Id.Diz"), "from the archive\r\n");
+  std::remove("File_Id.Diz");
+  std::remove("FILE_ID.DIZ");
+  EXPECT_TRUE(ExtractFromArchive("FILES.ZIP", "FILE_ID.DIZ", WorkflowWay({ArchiverOperation::Extract})));
+  EXPECT_EQ(FilesHere(), (std::vector<std::string>{"FILES.ZIP", "FILE_ID.DIZ"})) << "with none, in capitals";
   EXPECT_TRUE(ShownMessages(harness.console()).empty());
 }
 
@@ -277,7 +283,7 @@ TEST_F(ZipToolsTest, FailedExtractPutsTheOlderFileBack) {
   EXPECT_EQ(FilesHere(), (std::vector<std::string>{"FILES.ZIP", "FILE_ID.DIZ"}));
   EXPECT_EQ(TempDir::ReadFile("FILE_ID.DIZ"), "older\r\n");
   EXPECT_EQ(ShownMessages(harness.console()),
-            std::vector<std::string>{"FILE_ID.DIZ not extracted from FILES.ZIP: caution: filename not matched:..."});
+            std::vector<std::string>{"FILE_ID.DIZ not extracted from FILES.ZIP: caution: filename not matched: FILE_ID.DIZ - Any Key To Continue"});
 
   // An archiver that claims success but writes nothing has failed too.
   PutOnPath("unzip", "exit 0");
@@ -307,7 +313,7 @@ TEST_F(ZipToolsTest, DeleteRemovesTheMemberInAnyLetterCase) {
   EXPECT_EQ(ShownMessages(harness.console()), std::vector<std::string>{"Deleteing FILE_ID.DIZ from FILES.ZIP."});
 
   EXPECT_FALSE(DeleteFromArchive("FILES.ZIP", WorkflowWay({ArchiverOperation::Delete})).deleted);
-  EXPECT_EQ(ShownMessages(harness.console()).back(), "FILE_ID.DIZ not deleted from FILES.ZIP: zip error: Nothing to do! (FILES...");
+  EXPECT_EQ(ShownMessages(harness.console()).back(), "FILE_ID.DIZ not deleted from FILES.ZIP: zip error: Nothing to do! (FILES.ZIP) - Any Key To Continue");
 }
 
 // Names that a shell would take apart: each does its job and nothing else.

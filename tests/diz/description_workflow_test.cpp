@@ -215,7 +215,7 @@ TEST_F(DescriptionWorkflowTest, CreateOverAReadOnlyFileIdDizSaysSoAndInsertsNoth
   TempDir::WriteFile("FILE_ID.DIZ", "older one\r\n");
   TempDir::SetMode("FILE_ID.DIZ", 0444);
   harness().Type("Hello world");
-  harness().Keys({keys::F10, keys::Esc});  // the editor comes back after the box
+  harness().Keys({keys::F10, keys::Enter, keys::Esc});  // the box waits; the editor comes back after it
   CreateDescription();
   EXPECT_TRUE(WasShown("Unable to write FILE_ID.DIZ - it is read-only"));
   EXPECT_EQ(harness().console().Bells(), 1);
@@ -227,7 +227,7 @@ TEST_F(DescriptionWorkflowTest, CreateOverAReadOnlyFileIdDizSaysSoAndInsertsNoth
 TEST_F(DescriptionWorkflowTest, CreateKeepsTheDescriptionWhenTheArchiverFails) {
   TempDir::WriteFile("BROKEN.ZIP", "this is not a zip archive at all");
   harness().Type("Hello world");
-  harness().Keys({keys::F10, keys::Enter, 'y'});
+  harness().Keys({keys::F10, keys::Enter, 'y', keys::Enter});  // the last one reads the failure
   CreateDescription();
   EXPECT_EQ(TempDir::ReadFile("FILE_ID.DIZ"), Field("Hello world") + kCrLf) << "the description is not lost";
   EXPECT_FALSE(WasShown("FILE_ID.DIZ inserted into"));
@@ -349,10 +349,10 @@ TEST_F(DescriptionWorkflowTest, AFailedInsertSaysWhyAndTheEditorComesBackWithThe
   MakeArchive("FILES.ZIP", "Original text\r\n");
   harness().Keys({keys::Enter, keys::End});
   harness().Type(" and more");
-  harness().Keys({keys::F10});                           // fails: the box says why
+  harness().Keys({keys::F10, keys::Enter});              // fails: the box says why, until a key
   harness().Keys({keys::F10, keys::Space, keys::Space});  // the same lines again, saved
   WithFirstInsertFailing(dir().path() + "-bin", EditArchiveDescription);
-  EXPECT_EQ(test::ShownMessages(harness().console()).at(1), "FILE_ID.DIZ not inserted into FILES.ZIP: zip I/O error: disk full");
+  EXPECT_EQ(test::ShownMessages(harness().console()).at(1), "FILE_ID.DIZ not inserted into FILES.ZIP: zip I/O error: disk full - Any Key To Continue");
   EXPECT_EQ(MemberText("FILES.ZIP", "FILE_ID.DIZ"), Field("Original text and more") + kCrLf);
   EXPECT_TRUE(WasShown("FILE_ID.DIZ Updated in FILES.ZIP - Any Key For Menu."));
   EXPECT_FALSE(TempDir::Exists("FILE_ID.DIZ"));
@@ -363,7 +363,7 @@ TEST_F(DescriptionWorkflowTest, EscAfterAFailedInsertLeavesTheArchiveAndTheExtra
   MakeArchive("FILES.ZIP", "Original text\r\n");
   harness().Keys({keys::Enter, keys::End});
   harness().Type(" and more");
-  harness().Keys({keys::F10, keys::Esc});
+  harness().Keys({keys::F10, keys::Enter, keys::Esc});
   WithFirstInsertFailing(dir().path() + "-bin", EditArchiveDescription);
   EXPECT_EQ(MemberText("FILES.ZIP", "FILE_ID.DIZ"), "Original text\r\n");
   EXPECT_EQ(TempDir::ReadFile("FILE_ID.DIZ"), "Original text\r\n");

@@ -81,10 +81,10 @@ TEST_F(NeverLoseTest, AnEncryptedMemberFailsAtOnceWithABoxAndLeavesNothing) {
     const std::string archive = std::string("ENC") + ext;
     harness.Keys({keys::Enter});
     ExtractDescription();
-    EXPECT_EQ(LastMessage(), "FILE_ID.DIZ not extracted from " + archive + ": the member is encrypted");
+    EXPECT_EQ(LastMessage(), "FILE_ID.DIZ not extracted from " + archive + ": the member is encrypted - Any Key To Continue");
     harness.Keys({keys::Enter});
     EditArchiveDescription();
-    EXPECT_EQ(LastMessage(), "FILE_ID.DIZ not extracted from " + archive + ": the member is encrypted");
+    EXPECT_EQ(LastMessage(), "FILE_ID.DIZ not extracted from " + archive + ": the member is encrypted - Any Key To Continue");
     EXPECT_EQ(FilesHere(), (std::vector<std::string>{"ENC.ARJ", "ENC.ZIP"})) << ext;
   }
 }
@@ -173,7 +173,7 @@ TEST_F(NeverLoseTest, AReadOnlyFileIdDizIsNeverChanged) {
   TempDir::SetMode("FILE_ID.DIZ", 0444);
   harness.Key(keys::Enter);
   ExtractDescription();
-  EXPECT_EQ(Messages(), std::vector<std::string>{"FILE_ID.DIZ not extracted from FILES.ZIP: FILE_ID.DIZ here is read-only"});
+  EXPECT_EQ(Messages(), std::vector<std::string>{"FILE_ID.DIZ not extracted from FILES.ZIP: FILE_ID.DIZ here is read-only - Any Key To Continue"});
   EXPECT_EQ(Runs(), 0) << "nothing ran";
   EXPECT_EQ(TempDir::ReadFile("FILE_ID.DIZ"), "read only\r\n");
 
@@ -209,17 +209,17 @@ TEST_F(NeverLoseTest, AnythingButARegularFileIsRefusedBeforeAnythingRuns) {
     const bool found = std::string(c.name) == "a link to an outside file";
     if (found) harness.Keys({keys::Enter});
     InsertDescription();
-    EXPECT_EQ(LastMessage(), found ? "FILE_ID.DIZ not inserted into FILES.ZIP: FILE_ID.DIZ is not a regular file"
+    EXPECT_EQ(LastMessage(), found ? "FILE_ID.DIZ not inserted into FILES.ZIP: FILE_ID.DIZ is not a regular file - Any Key To Continue"
                                    : "FILE_ID.DIZ doesn't exist in this directory.");
     harness.Keys({keys::Enter});
     ExtractDescription();
-    EXPECT_EQ(LastMessage(), "FILE_ID.DIZ not extracted from FILES.ZIP: FILE_ID.DIZ is not a regular file");
+    EXPECT_EQ(LastMessage(), "FILE_ID.DIZ not extracted from FILES.ZIP: FILE_ID.DIZ is not a regular file - Any Key To Continue");
     EXPECT_EQ(Runs(), runsBefore) << "nothing ran";
     // F10 in the editor says why and comes back; Esc leaves.
     harness.Type("Hello world");
     harness.Keys({keys::F10, keys::Esc});
     CreateDescription();
-    EXPECT_EQ(LastMessage(), "Unable to write FILE_ID.DIZ - not a regular file");
+    EXPECT_EQ(LastMessage(), "Unable to write FILE_ID.DIZ - not a regular file - Any Key To Continue");
     EXPECT_EQ(Members("FILES.ZIP"), (std::vector<MemberInfo>{{"FILE_ID.DIZ", 10}, {"README.TXT", 1}}));
     EXPECT_EQ(TempDir::ReadFile(scripts_ + "/outside.txt"), "not for any archive\r\n");
     EXPECT_EQ(harness.console().PendingSteps(), 0u);
@@ -235,8 +235,8 @@ TEST_F(NeverLoseTest, ASaveThatFailsKeepsTheTypedLinesAndTheOldFile) {
     const char* box;
   };
   const Case cases[] = {
-      {"a read-only directory", "Unable to write FILE_ID.DIZ - this directory is read-only"},
-      {"a file size limit", "Unable to write FILE_ID.DIZ - file size limit reached"},
+      {"a read-only directory", "Unable to write FILE_ID.DIZ - this directory is read-only - Any Key To Continue"},
+      {"a file size limit", "Unable to write FILE_ID.DIZ - file size limit reached - Any Key To Continue"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -252,7 +252,7 @@ TEST_F(NeverLoseTest, ASaveThatFailsKeepsTheTypedLinesAndTheOldFile) {
       setrlimit(RLIMIT_FSIZE, &tiny);
     }
     harness.Type("Typed with care");
-    harness.Keys({keys::F10, keys::Down});
+    harness.Keys({keys::F10, keys::Enter, keys::Down});  // the failure waits for a key
     harness.Type("second line");
     harness.Keys({keys::Esc});
     CreateDescription();
@@ -295,11 +295,11 @@ TEST_F(NeverLoseTest, AnArchiverThatLiesIsNotBelieved) {
     TempDir::WriteFile("FILE_ID.DIZ", "the only copy\r\n");
     harness.Keys({keys::Enter});
     InsertDescription();
-    EXPECT_EQ(LastMessage(), "FILE_ID.DIZ not inserted into " + archive + ": not confirmed in the archive");
+    EXPECT_EQ(LastMessage(), "FILE_ID.DIZ not inserted into " + archive + ": not confirmed in the archive - Any Key To Continue");
     EXPECT_EQ(TempDir::ReadFile("FILE_ID.DIZ"), "the only copy\r\n");
     harness.Keys({keys::Enter});
     DeleteDescription();
-    EXPECT_EQ(LastMessage(), "FILE_ID.DIZ not deleted from " + archive + ": not confirmed in the archive");
+    EXPECT_EQ(LastMessage(), "FILE_ID.DIZ not deleted from " + archive + ": not confirmed in the archive - Any Key To Continue");
     std::remove(liar.c_str());
     std::remove(archive.c_str());
     std::remove("FILE_ID.DIZ");
@@ -343,10 +343,10 @@ TEST_F(NeverLoseTest, ALinkMemberIsNeverFollowed) {
   ASSERT_TRUE(Sh("ln -s '" + scripts_ + "/secret' FILE_ID.DIZ && zip -q --symlinks EVIL.ZIP FILE_ID.DIZ && rm FILE_ID.DIZ"));
   harness.Keys({keys::Enter});
   ExtractDescription();
-  EXPECT_EQ(LastMessage(), "FILE_ID.DIZ not extracted from EVIL.ZIP: not a regular file - removed");
+  EXPECT_EQ(LastMessage(), "FILE_ID.DIZ not extracted from EVIL.ZIP: not a regular file - removed - Any Key To Continue");
   harness.Keys({keys::Enter});
   EditArchiveDescription();
-  EXPECT_EQ(LastMessage(), "FILE_ID.DIZ not extracted from EVIL.ZIP: not a regular file - removed");
+  EXPECT_EQ(LastMessage(), "FILE_ID.DIZ not extracted from EVIL.ZIP: not a regular file - removed - Any Key To Continue");
   EXPECT_EQ(LastFrameWith(harness.console(), 7, "outside secret"), nullptr) << "never shown";
   EXPECT_EQ(FilesHere(), std::vector<std::string>{"EVIL.ZIP"});
   EXPECT_FALSE(TempDir::Exists("FILE_ID.DIZ"));
@@ -379,7 +379,7 @@ TEST_F(NeverLoseTest, AWildcardInAnArjArchiveNameIsRefusedBeforeAnythingRuns) {
   MakeArj("ab.ARJ", {Member("FILE_ID.DIZ", "decoy\r\n")});
   harness.Keys({keys::Enter});  // a*.ARJ sorts first
   DeleteDescription();
-  EXPECT_EQ(LastMessage(), "Cannot pass a*.ARJ safely to arj");
+  EXPECT_EQ(LastMessage(), "Cannot pass a*.ARJ safely to arj - Any Key To Continue");
   EXPECT_EQ(Members("ab.ARJ"), (std::vector<MemberInfo>{{"FILE_ID.DIZ", 7}}));
   EXPECT_EQ(Members("a*.ARJ"), (std::vector<MemberInfo>{{"FILE_ID.DIZ", 9}}));
 }
@@ -415,7 +415,7 @@ TEST_F(NeverLoseTest, AFailedExtractionLeavesNoDebris) {
     const std::string fake = PutOnPath("unzip", c.body);
     harness.Keys({keys::Enter});
     ExtractDescription();
-    EXPECT_EQ(LastMessage(), std::string("FILE_ID.DIZ not extracted from FILES.ZIP: ") + c.why) << c.body;
+    EXPECT_EQ(LastMessage(), std::string("FILE_ID.DIZ not extracted from FILES.ZIP: ") + c.why + " - Any Key To Continue") << c.body;
     EXPECT_EQ(FilesHere(), std::vector<std::string>{"FILES.ZIP"}) << c.body;
     std::remove(fake.c_str());
   }
@@ -432,7 +432,7 @@ TEST_F(NeverLoseTest, TheBoxGivesTheArchiversOwnWords) {
   TempDir::WriteFile("FILE_ID.DIZ", "kept\r\n");
   harness.Keys({keys::Enter});
   InsertDescription();
-  EXPECT_EQ(LastMessage(), "FILE_ID.DIZ not inserted into FILES.ARJ: Can't write FILES.ARJ");
+  EXPECT_EQ(LastMessage(), "FILE_ID.DIZ not inserted into FILES.ARJ: Can't write FILES.ARJ - Any Key To Continue");
   EXPECT_EQ(TempDir::ReadFile("FILE_ID.DIZ"), "kept\r\n");
 }
 
@@ -452,9 +452,9 @@ TEST_F(NeverLoseTest, CtrlCStopsAnArchiverThatNeverEnds) {
     const char* box;
   };
   const Case cases[] = {
-      {"insert", &InsertDescription, 1, "FILE_ID.DIZ not inserted into FILES.ZIP: cancelled with Ctrl+C"},
-      {"delete", &DeleteDescription, 1, "FILE_ID.DIZ not deleted from FILES.ZIP: cancelled with Ctrl+C"},
-      {"edit", &EditArchiveDescription, 1, "FILE_ID.DIZ not extracted from FILES.ZIP: cancelled with Ctrl+C"},
+      {"insert", &InsertDescription, 1, "FILE_ID.DIZ not inserted into FILES.ZIP: cancelled with Ctrl+C - Any Key To Continue"},
+      {"delete", &DeleteDescription, 1, "FILE_ID.DIZ not deleted from FILES.ZIP: cancelled with Ctrl+C - Any Key To Continue"},
+      {"edit", &EditArchiveDescription, 1, "FILE_ID.DIZ not extracted from FILES.ZIP: cancelled with Ctrl+C - Any Key To Continue"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -118,7 +118,7 @@ TEST_F(ViewExtractionTest, AnArchiverThatFailsBeforeWritingShowsWhyAndLeavesNoth
   PutOnPath("unzip", "echo 'unzip: damaged' >&2; exit 9");
   MemberForViewing member("FILES.ZIP", "README.TXT");
   EXPECT_FALSE(member.opened());
-  EXPECT_TRUE(MessageWasShown(harness.console(), "README.TXT not extracted from FILES.ZIP: unzip: damaged"));
+  EXPECT_TRUE(MessageWasShown(harness.console(), "README.TXT not extracted from FILES.ZIP: unzip: damaged - Any Key To Continue"));
   member.Finish();
 }
 
@@ -178,7 +178,7 @@ TEST_F(ViewExtractionTest, AnEncryptedMemberFailsWithoutAskingForThePassword) {
   ASSERT_EQ(std::system("cd src && zip -q -P word ../ENC.ZIP S.TXT && cd .. && rm -r src"), 0);
   MemberForViewing member("ENC.ZIP", "S.TXT");
   EXPECT_FALSE(member.opened());
-  EXPECT_TRUE(MessageWasShown(harness.console(), "S.TXT not extracted from ENC.ZIP: the member is encrypted"));
+  EXPECT_TRUE(MessageWasShown(harness.console(), "S.TXT not extracted from ENC.ZIP: the member is encrypted - Any Key To Continue"));
 }
 
 TEST_F(ViewExtractionTest, ALinkExtractedWholeIsNeverOpened) {
@@ -189,7 +189,7 @@ TEST_F(ViewExtractionTest, ALinkExtractedWholeIsNeverOpened) {
   const DirectorySnapshot before = SnapshotHere();
   MemberForViewing member("FILES.ARJ", "README.TXT");
   EXPECT_FALSE(member.opened());
-  EXPECT_TRUE(MessageWasShown(harness.console(), "README.TXT not extracted from FILES.ARJ: not a regular file - removed"));
+  EXPECT_TRUE(MessageWasShown(harness.console(), "README.TXT not extracted from FILES.ARJ: not a regular file - removed - Any Key To Continue"));
   member.Finish();
   EXPECT_EQ(SnapshotHere(), before);
 }
@@ -203,7 +203,7 @@ TEST_F(ViewExtractionTest, NoPrivateDirectoryMeansAClearBoxAndNoArchiverRun) {
   const DirectorySnapshot before = SnapshotHere();
   MemberForViewing member("FILES.ZIP", "README.TXT");
   EXPECT_FALSE(member.opened());
-  EXPECT_TRUE(MessageWasShown(harness.console(), "No room for a temporary copy in " + missing));
+  EXPECT_TRUE(MessageWasShown(harness.console(), "No room for a temporary copy in " + missing + " - Any Key To Continue"));
   EXPECT_FALSE(std::filesystem::exists(ran));
   member.Finish();
   EXPECT_EQ(SnapshotHere(), before);

@@ -10,7 +10,8 @@ constexpr std::uint8_t kMessageAttr = 79;
 constexpr std::uint8_t kVertical = 0xB3;  // single-line frame
 
 // The text of a message box on row 10 of `frame`, or "" when none is there:
-// a run of attribute-79 cells that starts and ends with the frame's sides.
+// a run of attribute-79 cells that starts and ends with the frame's sides;
+// of a box of several lines, all of them.
 std::string MessageIn(const platform::VideoMemory& frame) {
   for (int left = 1; left <= platform::kScreenCols; ++left) {
     const platform::Cell* cell = frame.CellAt(kMessageRow, left);
@@ -21,7 +22,26 @@ std::string MessageIn(const platform::VideoMemory& frame) {
       if (end->ch != kVertical) continue;
       std::string text;
       for (int c = left + 2; c <= right - 2; ++c) text += static_cast<char>(frame.CellAt(kMessageRow, c)->ch);
-      return text;
+      // A box of several lines: its rows between the frame's top and
+      // bottom, joined by the spaces they were broken at.
+      int top = kMessageRow;
+      while (top > 1 && frame.CellAt(top - 1, left)->ch == kVertical && frame.CellAt(top - 1, left)->attr == kMessageAttr) --top;
+      int bottom = kMessageRow;
+      while (bottom < platform::kScreenRows && frame.CellAt(bottom + 1, left)->ch == kVertical &&
+             frame.CellAt(bottom + 1, left)->attr == kMessageAttr) {
+        ++bottom;
+      }
+      if (top == kMessageRow - 1 && bottom == kMessageRow + 1) return text;  // the one-line box
+      std::string joined;
+      for (int row = top; row <= bottom; ++row) {
+        std::string line;
+        for (int c = left + 2; c <= right - 2; ++c) line += static_cast<char>(frame.CellAt(row, c)->ch);
+        while (!line.empty() && line.back() == ' ') line.pop_back();
+        if (line.empty()) continue;
+        if (!joined.empty()) joined += ' ';
+        joined += line;
+      }
+      return joined;
     }
   }
   return {};

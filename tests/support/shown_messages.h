@@ -1,6 +1,6 @@
 #pragma once
-// The one-line messages a test run showed: the text of row 10 inside each
-// message box, in the order the frames presented them (repeats of the same
+// The messages a test run showed: the text of row 10 inside each message
+// box (of a box of several lines, its lines joined by spaces), in the order the frames presented them (repeats of the same
 // box in consecutive frames counted once). Needs KeepFrames(true).
 #include <string>
 #include <vector>

@@ -29,7 +29,7 @@ TEST_F(DosMemberNamesTest, ViewingFailsWithABoxAndLeavesNothingBehind) {
   harness.Keys({keys::Enter, keys::Enter});
   ViewFileInArchive();
   EXPECT_EQ(ShownMessages(harness.console()),
-            (std::vector<std::string>{"\x82T\x82.TXT not extracted from FILES.ZIP: caution: filename not matched:  \x82T...",
+            (std::vector<std::string>{"\x82T\x82.TXT not extracted from FILES.ZIP: caution: filename not matched: \x82T\x82.TXT - Any Key To Continue",
                                       kViewerFailureText}));
   EXPECT_EQ(LastFrameWith(harness.console(), 8, "[ \x82T\x82.TXT ]"), nullptr) << "never viewed";
   EXPECT_EQ(FilesHere(), (std::vector<std::string>{"FILES.ZIP", "\x82T\x82.TXT"}));

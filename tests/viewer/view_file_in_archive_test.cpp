@@ -288,7 +288,7 @@ TEST_F(DosArchiverViewing, ALinkItLeavesIsRemovedAndNeverRead) {
   TempDir::WriteFile("README.TXT", kUsersBytes);
   const DirectorySnapshot before = SnapshotHere();
   ViewFirstMember();
-  EXPECT_TRUE(MessageWasShown(harness.console(), "README.TXT not extracted from FILES.ZIP: not a regular file - removed"));
+  EXPECT_TRUE(MessageWasShown(harness.console(), "README.TXT not extracted from FILES.ZIP: not a regular file - removed - Any Key To Continue"));
   EXPECT_EQ(LastFrameWith(harness.console(), 9, "outside"), nullptr);
   EXPECT_EQ(SnapshotHere().files, before.files);
 }
@@ -299,7 +299,7 @@ TEST_F(DosArchiverViewing, ANameWithAControlCharacterIsRefusedBeforeAnythingRuns
   TempDir::WriteFile("README.TXT", kUsersBytes);
   const DirectorySnapshot before = SnapshotHere();
   ViewFirstMember();
-  EXPECT_TRUE(MessageWasShown(harness.console(), "Cannot view \x1bREADME.TXT - its name cannot be passed safely"));
+  EXPECT_TRUE(MessageWasShown(harness.console(), "Cannot view \x1bREADME.TXT - its name cannot be passed safely - Any Key To Continue"));
   EXPECT_TRUE(Recorded().empty());
   EXPECT_EQ(SnapshotHere(), before);
 }
