@@ -86,10 +86,16 @@ std::vector<std::string> WrapWords(std::string_view text, std::size_t width) {
   return lines;
 }
 
+// The message's lines, the prompt kept whole at the end of the last one
+// or, where it does not fit there, on a line of its own.
 std::vector<std::string> WrapWithPrompt(std::string_view message) {
-  std::string text(message);
-  text += kAnyKeyToContinue;
-  return WrapWords(text, kFailureLineWidth);
+  std::vector<std::string> lines = WrapWords(message, kFailureLineWidth);
+  if (!lines.empty() && lines.back().size() + kAnyKeyToContinue.size() <= kFailureLineWidth) {
+    lines.back() += kAnyKeyToContinue;
+  } else {
+    lines.emplace_back(kAnyKeyToContinue.substr(1));  // "- Any Key To Continue"
+  }
+  return lines;
 }
 
 }  // namespace

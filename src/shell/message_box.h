@@ -34,9 +34,10 @@ inline constexpr int kFailureMostLines = 10;
 // A failure the user must read: Text + " - Any Key To Continue", shown until
 // a key typed after it appeared. When it fits one box line with its names
 // whole it is that one-line box; otherwise it is broken between words into
-// lines of at most 74 characters, names whole, in a box that starts on row 8
-// (row 7 when it needs the room) and ends by row 18. What needs more than ten
-// lines is cut, with "...", so that the last line still ends with the prompt.
+// lines of at most 74 characters, names whole, the prompt whole at the end
+// (on a line of its own when the last has no room), in a box that starts on
+// row 8 (row 7 when it needs the room) and ends by row 18. What needs more
+// than ten lines is cut, with "...", so that the prompt still ends it.
 void AcknowledgeFailure(const BoxText& text);
 // The lines AcknowledgeFailure shows for Text.
 std::vector<std::string> FailureLines(const BoxText& text);

@@ -3,7 +3,7 @@
 # The failing archiver is a script first on PATH that says what went wrong on
 # its error output and exits with status 12, leaving half a file behind when
 # it was extracting. Each time: the failure and the archiver's own words in a
-# box that closes by itself, no success box, nothing lost (the user's FILE_ID.DIZ and
+# box that waits for a key, no success box, nothing lost (the user's FILE_ID.DIZ and
 # README.TXT byte for byte, the archive unchanged, no set-aside file left).
 source "$(dirname "${BASH_SOURCE[0]}")/menu_lib.sh"
 menu_init "$@"
@@ -37,9 +37,14 @@ pick_with() {
   e2e_wait_for "Select file ....." || e2e_finish
   e2e_keys Down Enter
 }
-# failure_box TEXT: the failure's box closes by itself; the menu is back as
-# every workflow leaves it, without a success box on the way.
+# failure_box TEXT: the failure's box waits for a key; then the menu is back
+# as every workflow leaves it, without a success box on the way.
 failure_box() {
+  menu_acknowledge "$1"
+  menu_expect_snapshot "after \"$1\"" "$HOME_SCREEN"
+}
+# timed_box TEXT: as failure_box, for a box that closes by itself.
+timed_box() {
   menu_timed "$1"
   menu_expect_snapshot "after \"$1\"" "$HOME_SCREEN"
 }
@@ -90,8 +95,8 @@ menu_choose 1
 pick_with
 e2e_wait_for "Select file to view" || e2e_finish
 e2e_keys Enter
-menu_timed "README.TXT not extracted from $A: $GET: simulated failure"
-failure_box "Undetermined DOS Error - Halting Action"
+menu_acknowledge "README.TXT not extracted from $A: $GET: simulated failure"
+timed_box "Undetermined DOS Error - Halting Action"
 expect_nothing_lost "view"
 
 # Item 3.
@@ -106,7 +111,7 @@ if [[ $TYPE == ZIP ]]; then
   e2e_keys End
   e2e_type " (edited)"
   e2e_keys F10
-  menu_timed "FILE_ID.DIZ not inserted into $A: $ADD: simulated failure: disk full"
+  menu_acknowledge "FILE_ID.DIZ not inserted into $A: $ADD: simulated failure: disk full"
   e2e_wait_for "Enter Line 1" || e2e_finish
   e2e_expect_at 7 6 "[$(printf '%-45s' 'Archive description line one (edited)')]"
   e2e_keys Escape

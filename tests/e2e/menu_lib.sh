@@ -75,6 +75,15 @@ menu_answer() {
   e2e_keys Space
   e2e_wait_gone "$1" || e2e_finish
 }
+# menu_acknowledge TEXT: a failure box that waits for a key is up (its
+# text, then "- Any Key To Continue"); Enter closes it.
+menu_acknowledge() {
+  e2e_wait_for "$1" || e2e_finish
+  e2e_wait_for "Any Key To Continue" || e2e_finish
+  e2e_keys Enter
+  e2e_wait_gone "$1" || e2e_finish
+}
+
 # menu_timed TEXT: a box that closes by itself is up, and goes.
 menu_timed() {
   e2e_wait_for "$1" || e2e_finish

@@ -30,7 +30,7 @@ e2e_keys Escape
 e2e_settle 0.3
 e2e_check "Esc leaves it running" yes "$(gone "$(cat "$E2E_HOME/sleeper.pid")" && echo no || echo yes)"
 e2e_keys C-c
-menu_timed "FILE_ID.DIZ not inserted into WITH.ZIP: cancelled with Ctrl+C"
+menu_acknowledge "FILE_ID.DIZ not inserted into WITH.ZIP: cancelled with Ctrl+C"
 menu_expect_snapshot "back at the menu" "$HOME_SCREEN"
 e2e_settle 0.3
 e2e_check "still running" 0 "$(e2e_pane pane_dead)"

@@ -22,7 +22,7 @@ for item in 5 3; do
   menu_choose "$item"
   e2e_wait_for "Select file ....." || e2e_finish
   e2e_keys Enter
-  menu_timed "FILE_ID.DIZ not extracted from ENC.ZIP: the member is encrypted"
+  menu_acknowledge "FILE_ID.DIZ not extracted from ENC.ZIP: the member is encrypted"
   menu_expect_snapshot "item $item of an encrypted member: back at the menu" "$HOME_SCREEN"
 done
 # Viewing THREE.TXT: a box says it is encrypted, then the menu is back.
@@ -31,7 +31,7 @@ e2e_wait_for "Select file ....." || e2e_finish
 e2e_keys Enter
 e2e_wait_for "Select file to view" || e2e_finish
 e2e_keys Enter
-e2e_wait_for "encrypted" || e2e_finish
+menu_acknowledge "the member is encrypted"
 menu_back
 menu_expect_snapshot "viewing an encrypted member: back at the menu" "$HOME_SCREEN"
 e2e_check "encrypted: nothing left" "ENC.ZIP" "$(menu_files)"
