@@ -90,12 +90,23 @@ CommandOutcome CheckExtracted(const ArchiverCommand& command, const std::string&
 // The members an extraction is checked against: the whole directory, or,
 // of an archive whose directory breaks off, the members before the break
 // (a rescue of what can be read; the member must be among them).
-std::optional<std::vector<ArchiveEntry>> MembersToCheck(const std::string& archive) {
-  if (auto whole = ReadAllMembers(archive)) return whole;
+struct CheckedMembers {
+  std::optional<std::vector<ArchiveEntry>> members;
+  bool damaged = false;
+};
+CheckedMembers MembersToCheck(const std::string& archive) {
+  if (auto whole = ReadAllMembers(archive)) return {std::move(whole), false};
   ArchiveReader reader;
   ArchiveListing listing = ListArchiveEntries(reader, archive);
-  if (listing.result.end == ListingEnd::Damaged) return std::move(listing.entries);
-  return std::nullopt;
+  if (listing.result.end == ListingEnd::Damaged) return {std::move(listing.entries), true};
+  return {};
+}
+
+// An archiver that unpacked a member of a damaged archive and then failed
+// on the damage (arj: "unexpected end of file"): its failure alone is no
+// reason to throw away a file the check will find whole.
+bool RescueAfterFailure(const CheckedMembers& checked, const CommandOutcome& outcome) {
+  return checked.damaged && outcome.status == CommandStatus::Failed && outcome.cause.empty();
 }
 
 // The name a newly extracted file takes here: FILE_ID.DIZ in capitals, any
@@ -116,16 +127,18 @@ std::string ExtractIntoDirectory(const std::string& archive, const std::string& 
                                  const std::string& directory) {
   const ArchiverCommand command = ExtractCommand(ArchiverFor(DefaultExt()), archive, member);
   const std::string archivePath = platform::AbsoluteRealPath(archive);
-  const auto members = MembersToCheck(archivePath);
+  const CheckedMembers checked = MembersToCheck(archivePath);
   // However small the archive says it is, it may not fill the disk.
   RunPlace place{directory, archivePath, {}, {}, kMaxDescriptionBytes};
   CommandOutcome outcome = RunCommand(command, ArchiverWay::LocalTools, place);
   std::string produced;
-  if (outcome.succeeded()) {
-    const std::string name = platform::OnlyEntryIn(directory);
+  const std::string name = platform::OnlyEntryIn(directory);
+  if (outcome.succeeded() || (RescueAfterFailure(checked, outcome) && !name.empty())) {
     produced = name.empty() ? std::string() : directory + "/" + name;
-    outcome = produced.empty() ? FoundWrong(command, "no file came out of the archive")
-                               : CheckExtracted(command, produced, members);
+    const CommandOutcome check = produced.empty() ? FoundWrong(command, "no file came out of the archive")
+                                                  : CheckExtracted(command, produced, checked.members);
+    // A rescue that fails its check is the archiver's failure, in its words.
+    if (outcome.succeeded() || check.succeeded()) outcome = check;
   }
   if (!outcome.succeeded()) {
     ShowFailure(command, outcome);
@@ -187,7 +200,7 @@ bool ExtractFromArchive(const std::string& archive, const std::string& member, A
     AcknowledgeFailure(WithName("Cannot replace ", target, " in this directory"));
     return false;
   }
-  const auto members = MembersToCheck(archive);
+  const auto members = MembersToCheck(archive).members;
   CommandOutcome outcome = RunCommand(command, way);
   if (outcome.succeeded()) {
     const platform::ResolvedName made = platform::ResolveFileName(target);
