@@ -53,6 +53,12 @@ bool EndsASentence(std::string_view line) {
   return !line.empty() && (line.back() == '.' || line.back() == '!' || line.back() == ')' || line.back() == ':');
 }
 
+// A line of its own, under the archiver's label ("zip warning: ...").
+bool Labelled(std::string_view line) {
+  const std::string start = AsciiCapitals(line.substr(0, 20));
+  return start.find("WARNING:") != std::string::npos || start.find("ERROR:") != std::string::npos;
+}
+
 std::string CollapseBlanks(std::string_view text) {
   std::string out;
   for (char c : text) {
@@ -101,7 +107,7 @@ ArchiverWords ArchiverMessage(std::string_view output) {
   words.message = lines[chosen].text;
   std::size_t last = chosen;
   while (last + 1 < lines.size() && lines[last + 1].indented && !EndsASentence(words.message) &&
-         !Complains(AsciiCapitals(lines[last + 1].text))) {
+         !Labelled(lines[last + 1].text)) {
     words.message += " " + lines[++last].text;
   }
   for (std::size_t i = 0; i < lines.size(); ++i) {
