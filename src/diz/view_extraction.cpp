@@ -227,7 +227,7 @@ void MemberForViewing::Finish() {
   if (made_) platform::RemoveIfSameFile(made_->name, made_->identity);
   for (const SetAsideFile& file : setAside_) {
     if (!PutBackIfFree(file)) {
-      ShowTimedMessage(
+      AcknowledgeFailure(
           BoxText().Name(file.realName).Words(" could not be put back - it is kept as ").Name(file.asideName));
     }
   }

@@ -255,6 +255,18 @@ TEST_F(ArchiveChangeTest, WrongBytesOfTheRightSizeAreNoSuccess) {
   EXPECT_EQ(TempDir::ReadFile("FILE_ID.DIZ"), "my description\r\n");
 }
 
+// A DOS line that unpacks a member stored in small letters, with no file of
+// that name here: it arrives as FILE_ID.DIZ, as the box says.
+TEST_F(ArchiveChangeTest, ADosExtractionArrivesInCapitals) {
+  PutOnPath("PKUNZIP", "printf 'From the archive\\r\\n' > file_id.diz");
+  MakeZip("FILES.ZIP", {Member("file_id.diz", "From the archive\r\n")});
+  const ArchiverWay way = WorkflowWay({ArchiverOperation::Extract});
+  ASSERT_EQ(way, ArchiverWay::DosLine);
+  EXPECT_TRUE(ExtractFromArchive("FILES.ZIP", "FILE_ID.DIZ", way));
+  EXPECT_EQ(AllNames(), (std::vector<std::string>{"FILES.ZIP", "FILE_ID.DIZ"}));
+  EXPECT_EQ(TempDir::ReadFile("FILE_ID.DIZ"), "From the archive\r\n");
+}
+
 // The same as a DOS line (a PKUNZIP that writes X's in the current
 // directory): the user's older file comes back, and with none there the
 // wrong file does not stay.
