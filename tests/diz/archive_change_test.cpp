@@ -513,9 +513,9 @@ TEST_F(ArchiveChangeTest, ADosLineThatLosesOrSpoilsTheArchiveGetsItBack) {
   const Case cases[] = {
       {"deletes it and fails", "rm -f \"$2\"; exit 1", false, ""},
       {"leaves it cut and says success", "head -c 40 \"$2\" > cut.tmp; mv cut.tmp \"$2\"", false,
-       "FILE_ID.DIZ not inserted into FILES.ZIP: not confirmed - archive put back"},
+       "FILE_ID.DIZ not inserted into FILES.ZIP: not confirmed - archive put back - Any Key To Continue"},
       {"deletes it and says success", "rm -f \"$2\"", false,
-       "FILE_ID.DIZ not inserted into FILES.ZIP: not confirmed - archive put back"},
+       "FILE_ID.DIZ not inserted into FILES.ZIP: not confirmed - archive put back - Any Key To Continue"},
       {"does it right", "[ \"$1\" = -U ] && exec zip -q \"$2\" \"$3\"", true,
        "FILE_ID.DIZ inserted into FILES.ZIP - Any Key To Continue"},
   };

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # A file size limit (ulimit -f) is a write error with its reason: F10 in the
-# editor says so, the editor comes back with the typed lines, nothing is left
+# editor says so until a key, the editor comes back with the typed lines, nothing is left
 # behind, and the program ends normally with the terminal as it was.
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 e2e_init "$@"
@@ -14,7 +14,9 @@ e2e_keys Home Down Enter
 e2e_wait_for "Enter Line 1     F10=Save     Esc=Exit" || e2e_finish
 e2e_type "Typed before the limit"
 e2e_keys F10
-e2e_wait_for "Unable to write FILE_ID.DIZ - file size limit reached" || e2e_finish
+e2e_wait_for "Unable to write FILE_ID.DIZ - file size limit reached - Any Key To Continue" || e2e_finish
+e2e_keys Enter  # the box waits for a key
+e2e_wait_gone "file size limit reached" || e2e_finish
 e2e_wait_for "Enter Line 1     F10=Save     Esc=Exit" || e2e_finish
 e2e_wait_at 7 6 "[Typed before the limit                       ]" || e2e_finish
 e2e_keys Escape

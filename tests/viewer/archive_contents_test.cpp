@@ -14,11 +14,13 @@ const std::uint16_t kDate = DosDate(1996, 5, 4);
 
 PlainMember Member(std::string name, std::string data = "x") { return {std::move(name), std::move(data), kDate}; }
 
-// A ZIP whose local headers claim the given original sizes (no data follows;
-// only the directory reader looks at it).
+// A ZIP whose headers claim the given original sizes (no data follows; only
+// the directory reader looks at it), with a central directory that agrees.
 std::string ZipClaimingSizes(const std::vector<std::pair<std::string, std::uint32_t>>& members) {
   std::string out;
+  std::string directory;
   for (const auto& [name, size] : members) {
+    const std::uint32_t offset = static_cast<std::uint32_t>(out.size());
     out += "PK\x03\x04";
     PutLe16(out, 10);
     PutLe16(out, 0);
@@ -31,9 +33,35 @@ std::string ZipClaimingSizes(const std::vector<std::pair<std::string, std::uint3
     PutLe16(out, static_cast<std::uint32_t>(name.size()));
     PutLe16(out, 0);
     out += name;
+    directory += "PK\x01\x02";
+    PutLe16(directory, 10);
+    PutLe16(directory, 10);
+    PutLe16(directory, 0);
+    PutLe16(directory, 0);
+    PutLe16(directory, 0);
+    PutLe16(directory, kDate);
+    PutLe32(directory, 0);
+    PutLe32(directory, 0);
+    PutLe32(directory, size);
+    PutLe16(directory, static_cast<std::uint32_t>(name.size()));
+    PutLe16(directory, 0);
+    PutLe16(directory, 0);
+    PutLe16(directory, 0);
+    PutLe16(directory, 0);
+    PutLe32(directory, 0);
+    PutLe32(directory, offset);
+    directory += name;
   }
-  out += "PK\x01\x02";
-  out += std::string(42, '\0');
+  const std::uint32_t directoryAt = static_cast<std::uint32_t>(out.size());
+  out += directory;
+  out += "PK\x05\x06";
+  PutLe16(out, 0);
+  PutLe16(out, 0);
+  PutLe16(out, static_cast<std::uint32_t>(members.size()));
+  PutLe16(out, static_cast<std::uint32_t>(members.size()));
+  PutLe32(out, static_cast<std::uint32_t>(directory.size()));
+  PutLe32(out, directoryAt);
+  PutLe16(out, 0);
   return out;
 }
 
