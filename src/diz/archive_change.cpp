@@ -11,6 +11,7 @@
 #include "platform/file_swap.h"
 #include "platform/file_write.h"
 #include "platform/kept_archive.h"
+#include "platform/looked_at_file.h"
 #include "platform/private_dir.h"
 #include "platform/signal_cleanup.h"
 #include "services/binary_file.h"
@@ -187,8 +188,14 @@ platform::FileLook LookAtArchive(const std::string& archive) {
   return platform::LookAt(TargetOf(archive));
 }
 
-ChangeOutcome ChangeArchive(const ArchiverCommand& command, ArchiverWay way, const std::string& sourceDirectory,
-                            const std::optional<platform::FileLook>& expected) {
+namespace {
+
+// The change itself. `given`: for an insert, the size and CRC-32 of the bytes
+// that go in, taken from the very file checked; nothing: read from the file
+// to insert.
+ChangeOutcome ChangeArchiveWith(const ArchiverCommand& command, ArchiverWay way, const std::string& sourceDirectory,
+                                const std::optional<platform::FileLook>& expected,
+                                const std::optional<PutIn>& given) {
   const std::string target = TargetOf(command.archive);
   const platform::FileLook look = platform::LookAt(target);
   if (expected && !(look.unchangedFrom(*expected) || (!look.exists && !expected->exists))) {
@@ -201,7 +208,9 @@ ChangeOutcome ChangeArchive(const ArchiverCommand& command, ArchiverWay way, con
   if (!before) return Failure(command, "the archive cannot be read whole - it is left as it is");
 
   PutIn inserted;
-  if (insert) {
+  if (given) {
+    inserted = *given;
+  } else if (insert) {
     const std::string file = sourceDirectory.empty() ? platform::ResolveFileName(kDescriptionFile).path
                                                      : sourceDirectory + "/" + std::string(kDescriptionFile);
     std::string bytes;
@@ -255,6 +264,13 @@ ChangeOutcome ChangeArchive(const ArchiverCommand& command, ArchiverWay way, con
                                                                     : std::string(kNotConfirmed));
 }
 
+}  // namespace
+
+ChangeOutcome ChangeArchive(const ArchiverCommand& command, ArchiverWay way, const std::string& sourceDirectory,
+                            const std::optional<platform::FileLook>& expected) {
+  return ChangeArchiveWith(command, way, sourceDirectory, expected, std::nullopt);
+}
+
 // ---- the workflows' uses -------------------------------------------------------
 
 namespace {
@@ -298,6 +314,24 @@ bool InsertIntoArchive(const std::string& archive, ArchiverWay way) {
     AcknowledgeFailure(DamagedText(archive, *damage));
     return false;
   }
+  // The file is opened once, as the file just looked at, and read from that
+  // descriptor: a name swapped for a link meanwhile (in a directory others
+  // may write) gives nothing, and what goes in and is checked in the archive
+  // are these bytes.
+  const platform::LookedAtBytes taken = platform::ReadLookedAtFile(userPath, user);
+  switch (taken.end) {
+    case platform::LookedAtRead::Read: break;
+    case platform::LookedAtRead::NotTheFile:
+      ShowFailure(command, FoundWrong(command, description + std::string(kNotRegular)));
+      return false;
+    case platform::LookedAtRead::Changed:
+      ShowFailure(command, FoundWrong(command, description + " changed while it was read"));
+      return false;
+    case platform::LookedAtRead::Unreadable:
+      ShowFailure(command, FoundWrong(command, description + " could not be read"));
+      return false;
+  }
+  const PutIn inserted{taken.bytes.size(), Crc32(taken.bytes)};
   OpenMessage(WithName("Inserting FILE_ID.DIZ into ", archive));
   ChangeOutcome change;
   if (way == ArchiverWay::LocalTools) {
@@ -305,26 +339,22 @@ bool InsertIntoArchive(const std::string& archive, ArchiverWay way) {
     // spelling here, and the user's file is never moved.
     int error = 0;
     auto work = platform::PrivateDir::Make(&error);
-    std::string bytes;
     if (!work) {
       change.outcome = FoundWrong(command, PrivateCopyProblem(error));
-    } else if (!ReadWhole(userPath, bytes)) {
-      change.outcome = FoundWrong(command, description + " could not be read");
-    } else if (const int written = platform::WriteFileAt(work->PathOf(description), bytes); written != 0) {
+    } else if (const int written = platform::WriteFileAt(work->PathOf(description), taken.bytes); written != 0) {
       change.outcome = FoundWrong(command, PrivateCopyProblem(written));
-    } else if (bytes.size() != user.size || !platform::LookAt(userPath).unchangedFrom(user)) {
-      change.outcome = FoundWrong(command, description + " changed while it was read");
     } else {
-      change = ChangeArchive(command, way, work->Path());
+      change = ChangeArchiveWith(command, way, work->Path(), std::nullopt, inserted);
     }
   } else {
     // The member takes the file's own spelling; a file_id.diz goes in as FILE_ID.DIZ.
     const bool respelled = userPath != description && platform::MoveFileTo(userPath, description) == 0;
     if (respelled) platform::RememberMove(description, userPath);
-    // Looked at again just before the archiver starts.
+    // Looked at again just before the archiver starts. The line reads the
+    // name; the archive is confirmed to hold the bytes read above.
     const platform::FileLook now = platform::LookAt(respelled ? description : userPath);
     change = now.regular && now.unchangedFrom(user)
-                 ? ChangeArchive(command, way, "")
+                 ? ChangeArchiveWith(command, way, "", std::nullopt, inserted)
                  : ChangeOutcome{FoundWrong(command, description + std::string(kNotRegular)), false, false};
     if (respelled) {
       platform::MoveFileTo(description, userPath);
