@@ -149,25 +149,32 @@ void EditInPrivateDirectory(const std::string& archive, ArchiverWay way) {
 
 // As DOS command lines, which work in this directory: the user's
 // FILE_ID.DIZ is set aside (recorded, so that even a kill loses nothing) and
-// put back on every path.
+// put back on every path; so is any other spelling of it (file_id.diz beside
+// FILE_ID.DIZ), which the extraction would otherwise replace. Only what the
+// program made under the name goes.
 void EditInThisDirectory(const std::string& archive, ArchiverWay way) {
-  SetAsideFile draft = SetAside(kDescriptionFile);
-  if (draft.failed) {
+  bool failed = false;
+  std::vector<SetAsideFile> drafts = SetAsideEverySpelling(kDescriptionFile, failed);
+  if (failed) {
     AcknowledgeFailure("Cannot set FILE_ID.DIZ aside in this directory");
     return;
   }
+  const bool draftHere = !drafts.empty();
+  const auto recordOwnCopy = [&drafts] {
+    for (SetAsideFile& draft : drafts) RecordOwnCopy(draft);
+  };
   const platform::FileLook read = LookAtArchive(archive);
   if (!ExtractFromArchive(archive, std::string(kDescriptionFile), way)) {
-    PutBack(draft);
+    PutBackAll(drafts);
     return;
   }
-  RecordOwnCopy(draft);
+  recordOwnCopy();
   const DescriptionRead description = ReadDescriptionChecked(kDescriptionFile);
   WarnIfShortened(description);
   DescriptionLines lines = description.lines;
   const EditSteps steps{[&](const DescriptionLines& edited) {
                           if (!SaveDescription(edited)) return false;
-                          RecordOwnCopy(draft);
+                          recordOwnCopy();
                           return true;
                         },
                         [&] {
@@ -182,11 +189,11 @@ void EditInThisDirectory(const std::string& archive, ArchiverWay way) {
                         }};
   const EditEnd end = EditUntilInserted(archive, read, lines, steps);
   // Esc: the extracted copy stays only where it took no one's place.
-  if (draft.holdsFile() || end != EditEnd::Kept) PutBack(draft);
+  if (draftHere || end != EditEnd::Kept) PutBackAll(drafts);
   if (end == EditEnd::Kept) {
     // No draft of the user's was here: the program's own copy goes, and the
     // text takes its name.
-    if (!draft.holdsFile()) platform::RemoveOwnFile(std::string(kDescriptionFile));
+    if (!draftHere) platform::RemoveOwnFile(std::string(kDescriptionFile));
     KeepTextBox(archive, lines);
   }
   if (end == EditEnd::Updated) UpdatedBox(archive);

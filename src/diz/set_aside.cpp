@@ -3,6 +3,7 @@
 #include "platform/dos_files.h"
 #include "platform/own_files.h"
 #include "platform/signal_cleanup.h"
+#include "services/ascii_text.h"
 
 namespace blurby {
 
@@ -15,6 +16,30 @@ std::string ExistingFile(std::string_view name) {
   const platform::FileAttributes info = platform::GetFileAttributes(resolved.path);
   if (info.error != 0 || (info.attributes & platform::attr::kDirectory) != 0) return {};
   return resolved.path;
+}
+
+// Every name of the current directory that matches `name` in any letter
+// case, with the file it leads to now.
+std::vector<Spelling> SpellingsOf(std::string_view name) {
+  std::vector<Spelling> spellings;
+  const std::string wanted = AsciiCapitals(name);
+  for (const std::string& entry : platform::NamesIn(".")) {
+    if (AsciiCapitals(entry) != wanted) continue;
+    if (const auto look = platform::IdentityOf(entry)) spellings.push_back({entry, *look});
+  }
+  return spellings;
+}
+
+bool IsDirectory(const Spelling& spelling) {
+  const platform::FileAttributes info = platform::GetFileAttributes(spelling.name);
+  return info.error == 0 && (info.attributes & platform::attr::kDirectory) != 0;
+}
+
+bool WasThere(const SetAsideFile& aside, const Spelling& now) {
+  for (const Spelling& before : aside.untouched) {
+    if (before.name == now.name && before.look.sameFile(now.look)) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -36,6 +61,7 @@ SetAsideFile SetAsideExactly(const std::string& name) {
     aside.asideName = *hidden;
     // Should the program be ended before it is put back or dropped.
     platform::RememberMove(aside.asideName, aside.realName);
+    aside.untouched = SpellingsOf(name);
   } else {
     aside.failed = true;
   }
@@ -44,16 +70,35 @@ SetAsideFile SetAsideExactly(const std::string& name) {
 
 bool PutBack(const SetAsideFile& aside) {
   if (!aside.holdsFile()) return true;
-  // Whatever took the name meanwhile goes, in whichever spelling it came.
-  constexpr int kMaxSpellings = 64;
-  for (int i = 0; i < kMaxSpellings; ++i) {
-    const std::string replacement = ExistingFile(aside.realName);
-    if (replacement.empty() || platform::RemoveOwnFile(replacement) != 0) break;
+  // What took the name meanwhile goes, in whichever spelling it came; a
+  // spelling that was there before is the user's and stays.
+  for (const Spelling& now : SpellingsOf(aside.realName)) {
+    if (now.look.exists && !WasThere(aside, now) && !IsDirectory(now)) platform::RemoveOwnFile(now.name);
   }
   const bool back = platform::MoveFileTo(aside.asideName, aside.realName) == 0;
   platform::ForgetMove(aside.asideName);
   if (back) platform::SetAsideEnded(aside.asideName, aside.realName);
   return back;
+}
+
+std::vector<SetAsideFile> SetAsideEverySpelling(std::string_view name, bool& failed) {
+  failed = false;
+  std::vector<SetAsideFile> files;
+  for (const Spelling& spelling : SpellingsOf(name)) {
+    if (IsDirectory(spelling)) continue;
+    SetAsideFile aside = SetAsideExactly(spelling.name);
+    if (aside.failed) {
+      failed = true;
+      PutBackAll(files);
+      return {};
+    }
+    files.push_back(std::move(aside));
+  }
+  return files;
+}
+
+void PutBackAll(const std::vector<SetAsideFile>& files) {
+  for (auto it = files.rbegin(); it != files.rend(); ++it) PutBack(*it);
 }
 
 bool PutBackIfFree(const SetAsideFile& aside) {

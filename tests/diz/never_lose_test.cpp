@@ -12,11 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "diz/archive_change.h"
 #include "diz/create_description.h"
 #include "diz/delete_description.h"
 #include "diz/edit_archive_description.h"
 #include "diz/extract_description.h"
 #include "diz/insert_description.h"
+#include "diz/member_extraction.h"
 #include "shell/default_archive.h"
 #include "support/archive_workspace.h"
 #include "diz/description_test_support.h"
@@ -163,6 +165,66 @@ TEST_F(NeverLoseTest, EditWithADosInserterWorksInTheDirectoryAndKeepsTheDraft) {
   EXPECT_EQ(MemberText("FILES.ZIP", "FILE_ID.DIZ"), Field("From the archive!") + kCrLf);
   EXPECT_EQ(TempDir::ReadFile("FILE_ID.DIZ"), "my draft\r\n");
   EXPECT_EQ(FilesHere(), (std::vector<std::string>{"FILES.ZIP", "FILE_ID.DIZ"}));
+}
+
+// ---- a case twin: file_id.diz beside FILE_ID.DIZ ------------------------------
+
+// A DOS extraction that fails puts the user's FILE_ID.DIZ back and removes
+// only what the archiver wrote: a file_id.diz that was there before, which
+// no archiver touched, stays as it was.
+TEST_F(NeverLoseTest, AFailedDosExtractionKeepsTheCaseTwin) {
+  struct Case {
+    const char* what;
+    const char* pkunzip;
+  };
+  const Case cases[] = {
+      {"wrong bytes", "printf 'XXXXXXXXXXXXXXXXXX' > FILE_ID.DIZ"},
+      {"half a file and a failure", "printf 'From' > FILE_ID.DIZ; exit 3"},
+      {"nothing and a failure", "exit 2"},
+  };
+  for (const Case& c : cases) {
+    PutOnPath("PKUNZIP", c.pkunzip);
+    MakeZip("FILES.ZIP", {Member("FILE_ID.DIZ", "From the archive\r\n")});
+    TempDir::WriteFile("FILE_ID.DIZ", "mine in capitals\r\n");
+    TempDir::WriteFile("file_id.diz", "mine in small letters\r\n");
+    const ArchiverWay way = WorkflowWay({ArchiverOperation::Extract});
+    ASSERT_EQ(way, ArchiverWay::DosLine);
+    EXPECT_FALSE(ExtractFromArchive("FILES.ZIP", "FILE_ID.DIZ", way)) << c.what;
+    EXPECT_EQ(TempDir::ReadFile("FILE_ID.DIZ"), "mine in capitals\r\n") << c.what;
+    EXPECT_EQ(TempDir::ReadFile("file_id.diz"), "mine in small letters\r\n") << c.what;
+    EXPECT_EQ(FilesHere(), (std::vector<std::string>{"FILES.ZIP", "FILE_ID.DIZ", "file_id.diz"})) << c.what;
+  }
+}
+
+// Edit as DOS lines with both spellings here: Esc, F10 and a failed
+// extraction each leave both files as they were, and nothing else.
+TEST_F(NeverLoseTest, EditUnderComspecKeepsBothSpellings) {
+  const std::string body =
+      "set -- $2\n"
+      "case $1 in PKUNZIP) unzip -qq -o \"$3\" \"$4\";; PKZIP) zip -q \"$3\" \"$4\";; esac\n";
+  comspecValue_.emplace("COMSPEC", PutOnPath("interpreter.sh", body));
+  struct Case {
+    const char* what;
+    std::vector<KeyCode> keys;
+    const char* member;  // the archive's text afterwards
+  };
+  const Case cases[] = {
+      {"Esc", {keys::Enter, keys::Esc}, "From the archive\r\n"},
+      {"F10", {keys::Enter, keys::End, '!', keys::F10, keys::Space, keys::Space}, nullptr},
+  };
+  for (const Case& c : cases) {
+    MakeZip("FILES.ZIP", {Member("FILE_ID.DIZ", "From the archive\r\n")});
+    TempDir::WriteFile("FILE_ID.DIZ", "mine in capitals\r\n");
+    TempDir::WriteFile("file_id.diz", "mine in small letters\r\n");
+    for (KeyCode key : c.keys) harness.Key(key);
+    EditArchiveDescription();
+    EXPECT_EQ(TempDir::ReadFile("FILE_ID.DIZ"), "mine in capitals\r\n") << c.what;
+    EXPECT_EQ(TempDir::ReadFile("file_id.diz"), "mine in small letters\r\n") << c.what;
+    EXPECT_EQ(MemberText("FILES.ZIP", "FILE_ID.DIZ"),
+              c.member != nullptr ? std::string(c.member) : Field("From the archive!") + kCrLf)
+        << c.what;
+    EXPECT_EQ(FilesHere(), (std::vector<std::string>{"FILES.ZIP", "FILE_ID.DIZ", "file_id.diz"})) << c.what;
+  }
 }
 
 // ---- read-only and odd files named FILE_ID.DIZ ----------------------------------

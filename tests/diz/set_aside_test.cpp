@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
 
 #include "services/file_names.h"
 #include "support/archive_workspace.h"
@@ -57,6 +60,45 @@ TEST_F(SetAsideTest, PutBackIfFreeNeverReplacesWhatTookTheName) {
 
   EXPECT_TRUE(PutBackIfFree(exact));
   EXPECT_EQ(TempDir::ReadFile("Readme.txt"), "the user's own");
+}
+
+// Only what took the name after the file was set aside goes: a case twin
+// there before stays, even one the same file as something new.
+TEST_F(SetAsideTest, PutBackRemovesOnlyWhatCameMeanwhile) {
+  TempDir::WriteFile("FILE_ID.DIZ", "mine");
+  TempDir::WriteFile("file_id.diz", "my twin");
+  const SetAsideFile aside = SetAside("FILE_ID.DIZ");
+  ASSERT_TRUE(aside.holdsFile());
+  EXPECT_EQ(aside.realName, "FILE_ID.DIZ");
+  TempDir::WriteFile("FILE_ID.DIZ", "the archiver's");
+  ASSERT_EQ(link("FILE_ID.DIZ", "File_Id.Diz"), 0);  // another spelling that came
+  EXPECT_TRUE(PutBack(aside));
+  EXPECT_EQ(FilesHere(), (std::vector<std::string>{"FILE_ID.DIZ", "file_id.diz"}));
+  EXPECT_EQ(TempDir::ReadFile("FILE_ID.DIZ"), "mine");
+  EXPECT_EQ(TempDir::ReadFile("file_id.diz"), "my twin");
+
+  // The twin's name given to another file meanwhile: that file is new.
+  const SetAsideFile again = SetAside("FILE_ID.DIZ");
+  ASSERT_EQ(std::rename("file_id.diz", "kept"), 0);
+  TempDir::WriteFile("file_id.diz", "new");
+  EXPECT_TRUE(PutBack(again));
+  EXPECT_EQ(FilesHere(), (std::vector<std::string>{"FILE_ID.DIZ", "kept"}));
+}
+
+TEST_F(SetAsideTest, EverySpellingGoesAsideAndComesBack) {
+  TempDir::WriteFile("FILE_ID.DIZ", "capitals");
+  TempDir::WriteFile("file_id.diz", "small");
+  TempDir::MakeDirectory("File_id.diz");  // a directory is never moved
+  bool failed = true;
+  const std::vector<SetAsideFile> files = SetAsideEverySpelling("FILE_ID.DIZ", failed);
+  EXPECT_FALSE(failed);
+  ASSERT_EQ(files.size(), 2u);
+  EXPECT_TRUE(FilesHere().size() == 2u && !FileFound("FILE_ID.DIZ")) << "only the two hidden names";
+  TempDir::WriteFile("FILE_ID.DIZ", "the program's copy");
+  PutBackAll(files);
+  EXPECT_EQ(TempDir::ReadFile("FILE_ID.DIZ"), "capitals");
+  EXPECT_EQ(TempDir::ReadFile("file_id.diz"), "small");
+  EXPECT_EQ(FilesHere(), (std::vector<std::string>{"FILE_ID.DIZ", "file_id.diz"}));
 }
 
 TEST_F(SetAsideTest, DropKeepsTheReplacement) {
