@@ -18,6 +18,7 @@
 #include "platform/file_write.h"
 #include "platform/own_files.h"
 #include "platform/private_dir.h"
+#include "platform/tree_removal.h"
 #include "services/keyboard.h"
 #include "shell/default_archive.h"
 #include "shell/message_box.h"

@@ -12,6 +12,7 @@
 #include "platform/dos_files.h"
 #include "platform/own_files.h"
 #include "platform/private_dir.h"
+#include "platform/tree_removal.h"
 #include "services/ascii_text.h"
 #include "services/binary_file.h"
 #include "services/crc32.h"
@@ -132,7 +133,7 @@ std::string ExtractIntoDirectory(const std::string& archive, const std::string& 
   RunPlace place{directory, archivePath, {}, {}, kMaxDescriptionBytes};
   CommandOutcome outcome = RunCommand(command, ArchiverWay::LocalTools, place);
   std::string produced;
-  const std::string name = platform::OnlyEntryIn(directory);
+  const std::string name = platform::OnlyEntryOfPrivateDir(directory);
   if (outcome.succeeded() || (RescueAfterFailure(checked, outcome) && !name.empty())) {
     produced = name.empty() ? std::string() : directory + "/" + name;
     const CommandOutcome check = produced.empty() ? FoundWrong(command, "no file came out of the archive")

@@ -167,7 +167,7 @@ void MemberForViewing::ExtractWhole(const ArchiverCommand& shown, const ViewingR
   const int status = child_->Wait(/*keepOutput=*/true, StopKeyTyped);
   if (child_->Cancelled()) return Cancelled();
   // Exactly one regular file, or the extraction is not what was asked for.
-  const std::vector<std::string> names = platform::NamesIn(dir_->Path());
+  const std::vector<std::string> names = platform::PrivateDirEntries(dir_->Path());
   const std::string path = names.size() == 1 ? dir_->PathOf(names.front()) : std::string();
   const std::optional<platform::FileLook> file = path.empty() ? std::nullopt : platform::IdentityOf(path);
   // Stopped where the viewer could show no more: what is there is viewed.

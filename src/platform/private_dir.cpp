@@ -6,7 +6,6 @@
 #include <stdlib.h>
 #include <sys/random.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -15,61 +14,20 @@
 #include <cstring>
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <vector>
 
 #include "platform/dos_error.h"
+#include "platform/own_files.h"
 #include "platform/run_record.h"
 #include "platform/signal_cleanup.h"
+#include "platform/tree_removal.h"
 
 namespace blurby::platform {
 
 namespace {
 
 constexpr std::string_view kPrefix = "blurby-";
-
-struct LinuxDirent64 {
-  ino64_t inode;
-  off64_t next;
-  unsigned short length;
-  unsigned char type;
-  char name[1];
-};
-
-bool IsDotOrDotDot(const char* name) {
-  return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
-}
-
-// Empties the directory open as `dirFd`; `depth` more levels of
-// subdirectories are emptied and removed too.
-void EmptyDirectory(int dirFd, int depth) {
-  alignas(8) char buffer[4096];
-  // A name is unlinked while the listing goes on: read again from the start
-  // until a pass removes nothing, so that no entry is skipped.
-  for (int pass = 0; pass < 64; ++pass) {
-    lseek(dirFd, 0, SEEK_SET);
-    bool removedAny = false;
-    for (;;) {
-      const long got = syscall(SYS_getdents64, dirFd, buffer, sizeof buffer);
-      if (got <= 0) break;
-      for (long at = 0; at < got;) {
-        const auto* entry = reinterpret_cast<const LinuxDirent64*>(buffer + at);
-        at += entry->length;
-        if (IsDotOrDotDot(entry->name)) continue;
-        if (unlinkat(dirFd, entry->name, 0) == 0) {
-          removedAny = true;
-          continue;
-        }
-        if (errno != EISDIR || depth <= 0) continue;
-        const int sub = openat(dirFd, entry->name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (sub < 0) continue;
-        EmptyDirectory(sub, depth - 1);
-        close(sub);
-        if (unlinkat(dirFd, entry->name, AT_REMOVEDIR) == 0) removedAny = true;
-      }
-    }
-    if (!removedAny) return;
-  }
-}
 
 RecordEntry DirEntry(const std::string& path) {
   RecordEntry entry;
@@ -93,7 +51,148 @@ std::string Unique(std::string pattern) {
   return pattern;
 }
 
+constexpr std::string_view kTombPrefix = ".blurby-gone-";
+constexpr std::size_t kUniqueLength = 6;
+
+// The mark of this run in the new directory `path`: an empty file of its
+// own, made there before anything else. 0 or an errno value.
+int WriteMark(const std::string& path) {
+  const int dirFd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (dirFd < 0) return errno;
+  const int fd = openat(dirFd, std::string(kPrivateDirMark).c_str(),
+                        O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  const int error = fd < 0 ? errno : 0;
+  if (fd >= 0) close(fd);
+  close(dirFd);
+  return error;
+}
+
+bool Unique6(std::string_view text) {
+  return text.size() == kUniqueLength && std::all_of(text.begin(), text.end(), [](char c) {
+           return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+         });
+}
+
+// `name` is exactly what a run `run` makes: "blurby-<run>-XXXXXX" under
+// TMPDIR, ".blurby-<run>-XXXXXX" beside an archive, or the tombstone
+// ".blurby-gone-<run>-XXXXXX" a start gives one before removing it.
+bool MadeByRun(std::string_view name, pid_t run, bool& tomb) {
+  tomb = name.starts_with(kTombPrefix);
+  if (tomb) {
+    name.remove_prefix(kTombPrefix.size());
+  } else {
+    if (name.starts_with('.')) name.remove_prefix(1);
+    if (!name.starts_with(kPrefix)) return false;
+    name.remove_prefix(kPrefix.size());
+  }
+  const std::string number = std::to_string(run);
+  if (!name.starts_with(number) || name.size() != number.size() + 1 + kUniqueLength) return false;
+  return name[number.size()] == '-' && Unique6(name.substr(number.size() + 1));
+}
+
+// The directory open as `dirFd` holds the mark its run made: that very
+// empty file of the user's, with no other link.
+bool HoldsMark(int dirFd) {
+  struct stat info {};
+  return fstatat(dirFd, std::string(kPrivateDirMark).c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+         S_ISREG(info.st_mode) && info.st_uid == geteuid() && info.st_nlink == 1 && info.st_size == 0 &&
+         (info.st_mode & 07777) == 0600;
+}
+
+// Nothing at all in the directory open as `dirFd`.
+bool IsEmpty(int dirFd) {
+  const int copy = dup(dirFd);
+  if (copy < 0) return false;
+  DIR* listing = fdopendir(copy);
+  if (listing == nullptr) {
+    close(copy);
+    return false;
+  }
+  bool empty = true;
+  while (const dirent* entry = readdir(listing)) {
+    const std::string_view name(entry->d_name);
+    if (name != "." && name != "..") empty = false;
+  }
+  closedir(listing);
+  return empty;
+}
+
+bool OwnDirectory(const struct stat& info) {
+  return S_ISDIR(info.st_mode) && info.st_uid == geteuid() && (info.st_mode & 07777) == 0700;
+}
+
 }  // namespace
+
+std::vector<std::string> PrivateDirEntries(const std::string& directory) {
+  std::vector<std::string> names;
+  for (std::string& name : NamesIn(directory)) {
+    if (name != kPrivateDirMark) names.push_back(std::move(name));
+  }
+  return names;
+}
+
+std::string OnlyEntryOfPrivateDir(const std::string& directory) {
+  const std::vector<std::string> names = PrivateDirEntries(directory);
+  return names.size() == 1 ? names.front() : std::string();
+}
+
+bool RemoveEndedRunDirectory(const std::string& path, pid_t run, const RecordedFile& recorded) {
+  const std::size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos || slash + 1 == path.size()) return false;
+  const std::string parent = slash == 0 ? std::string("/") : path.substr(0, slash);
+  const std::string name = path.substr(slash + 1);
+  bool tomb = false;
+  if (!MadeByRun(name, run, tomb)) return false;
+  const int parentFd = open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (parentFd < 0) return errno == ENOENT;
+  struct stat info {};
+  if (fstatat(parentFd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+    const bool gone = errno == ENOENT;
+    close(parentFd);
+    return gone;
+  }
+  const int dirFd = openat(parentFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  struct stat opened {};
+  const bool own = dirFd >= 0 && fstat(dirFd, &opened) == 0 && OwnDirectory(opened) &&
+                   opened.st_dev == info.st_dev && opened.st_ino == info.st_ino &&
+                   (!recorded.exists() || (static_cast<std::uint64_t>(opened.st_dev) == recorded.device &&
+                                           static_cast<std::uint64_t>(opened.st_ino) == recorded.inode));
+  const bool marked = own && HoldsMark(dirFd);
+  const bool empty = own && !marked && IsEmpty(dirFd);
+  if (dirFd >= 0) close(dirFd);
+  if (!marked) {
+    // Unmarked (made just before the run ended): only ever removed empty.
+    const bool removed = empty && unlinkat(parentFd, name.c_str(), AT_REMOVEDIR) == 0;
+    close(parentFd);
+    return removed;
+  }
+  // Out of the way under a tombstone name first, recorded as this run's own,
+  // so that the removal is never done at a name anyone may reuse meanwhile
+  // and is finished by a later start should this one end midway.
+  std::string grave = name;
+  RecordEntry graveEntry;
+  if (!tomb) {
+    grave = Unique(std::string(kTombPrefix) + std::to_string(getpid()) + "-XXXXXX");
+    graveEntry = DirEntry(parent + "/" + grave);
+    graveEntry.file.device = static_cast<std::uint64_t>(opened.st_dev);
+    graveEntry.file.inode = static_cast<std::uint64_t>(opened.st_ino);
+    Record(graveEntry);
+    if (renameat2(parentFd, name.c_str(), parentFd, grave.c_str(), RENAME_NOREPLACE) != 0) {
+      RecordGone(graveEntry);
+      close(parentFd);
+      return false;
+    }
+  }
+  const int error = RemoveTreeAt(parentFd, grave.c_str(), opened.st_dev, opened.st_ino);
+  if (error == ESTALE && !tomb) {
+    // Something else took the name between the checks and the rename: it
+    // goes back as it was.
+    renameat2(parentFd, grave.c_str(), parentFd, name.c_str(), RENAME_NOREPLACE);
+  }
+  if (!tomb && error != ENOTEMPTY) RecordGone(graveEntry);
+  close(parentFd);
+  return error == 0;
+}
 
 std::optional<std::string> MakeRecordedDirectory(const std::string& pattern, int& error) {
   error = EEXIST;
@@ -106,6 +205,13 @@ std::optional<std::string> MakeRecordedDirectory(const std::string& pattern, int
     if (mkdir(path.c_str(), 0700) == 0) {
       entry.file = RecordedFile::Of(path);
       Record(entry);
+      const int marked = WriteMark(path);
+      if (marked != 0) {
+        rmdir(path.c_str());
+        RecordGone(entry);
+        error = marked;
+        return std::nullopt;
+      }
       error = 0;
       return path;
     }
@@ -113,14 +219,6 @@ std::optional<std::string> MakeRecordedDirectory(const std::string& pattern, int
     RecordGone(entry);
   }
   return std::nullopt;
-}
-
-int RemoveTreeNow(const char* path) {
-  const int dirFd = open(path, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (dirFd < 0) return errno;
-  EmptyDirectory(dirFd, 2);
-  close(dirFd);
-  return rmdir(path) == 0 ? 0 : errno;
 }
 
 std::string PrivateDirBase() {

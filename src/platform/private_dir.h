@@ -2,15 +2,22 @@
 // A private temporary directory of this run: where a member is extracted for
 // viewing and a description is edited, so that the user's directory never
 // sees half-made files. It is made under TMPDIR (or /tmp) with mode 0700 and
-// named "blurby-<pid>-XXXXXX" (the process id says which run owns it). It is
-// written to the run's record before it is made (run_record.h), so that
-// start-up removes the directories of runs that are no longer alive (after a
-// SIGKILL or a power cut) without touching those of a run still going. The
-// owner removes it, with all it holds, when it goes out of scope; a fatal
-// signal removes it too (signal_cleanup.h).
+// named "blurby-<pid>-XXXXXX" (the process id says which run owns it), and
+// holds the run's mark. It is written to the run's record before it is made
+// (run_record.h), so that start-up removes the directories of runs that are
+// no longer alive (after a SIGKILL or a power cut), and only those, without
+// touching those of a run still going. The owner removes it, with all it
+// holds, when it goes out of scope; a fatal signal removes it too
+// (signal_cleanup.h, through tree_removal.h).
+#include <sys/types.h>
+
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "platform/run_record.h"
 
 namespace blurby::platform {
 
@@ -56,9 +63,23 @@ int PrivateDirOwner(std::string_view directoryName);
 // the errno value in `error`.
 std::optional<std::string> MakeRecordedDirectory(const std::string& pattern, int& error);
 
-// Removes `path` and everything in it without following links (one level of
-// subdirectories is enough for what archivers extract here). Only system
-// calls, so the signal cleanup can use it too. 0 or an errno value.
-int RemoveTreeNow(const char* path);
+// The mark a run makes in each private directory it makes (an empty file),
+// which start-up looks for before it removes one.
+inline constexpr std::string_view kPrivateDirMark = ".blurby-mark";
+
+// The names in a private directory (what an archiver left there), its mark
+// left out; "" from OnlyEntryOfPrivateDir when there is none or more than one.
+std::vector<std::string> PrivateDirEntries(const std::string& directory);
+std::string OnlyEntryOfPrivateDir(const std::string& directory);
+
+// Removes the private directory `path` that the ended run `run` named in its
+// record (`recorded`: the directory as made, when the
+// run got that far), with everything in it, only while it is that run's own:
+// a directory (not a link) of exactly the name that run makes, the user's,
+// mode 0700, the very one recorded, holding the mark that run made. It is
+// renamed to a tombstone name first (".blurby-gone-<pid>-XXXXXX", recorded
+// as this run's), then removed. An unmarked one is removed only when empty;
+// anything else stays. True when it is gone.
+bool RemoveEndedRunDirectory(const std::string& path, pid_t run, const RecordedFile& recorded);
 
 }  // namespace blurby::platform

@@ -122,10 +122,20 @@ std::string ShownName(const std::string& path) {
   return path;
 }
 
+// The set-aside file is still, byte for byte as far as size and time tell,
+// the user's file the record names, and the only name it has: a file with a
+// second link (made by anyone who could link it) is not put back.
+bool AsMade(const RecordedFile& now, const RecordEntry& entry) {
+  return now.unchangedFrom(entry.file) && entry.file.links == 1 && now.links == 1;
+}
+
 bool PutBackAside(const RecordEntry& entry, const std::vector<RecordEntry>& entries) {
   const RecordedFile aside = RecordedFile::Of(entry.path);
-  // Not there (never moved, or back already), or not the file it was.
-  if (!aside.sameFile(entry.file) || !Mine(entry.path, false)) return true;
+  // Not there: never moved, or back already.
+  if (!aside.exists()) return true;
+  // Anything but the very file recorded, as it was, stays where it is (and is
+  // named to the user).
+  if (!AsMade(aside, entry) || !Mine(entry.path, false)) return false;
   if (RenameWithoutReplacing(entry.path, entry.other) == 0) return true;
   // Its real name holds the run's own copy, unchanged since it was recorded.
   const RecordedFile real = RecordedFile::Of(entry.other);
@@ -138,7 +148,7 @@ bool PutBackAside(const RecordEntry& entry, const std::vector<RecordEntry>& entr
   return false;
 }
 
-void RecoverRecord(const std::string& recordPath, Recovery& recovery) {
+void RecoverRecord(const std::string& recordPath, pid_t run, Recovery& recovery) {
   const int lock = open(recordPath.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
   if (lock < 0) return;
   // Another start at the same time deals with it.
@@ -168,11 +178,8 @@ void RecoverRecord(const std::string& recordPath, Recovery& recovery) {
     if (entry.kind == RecordKind::CopyFile && Mine(entry.path, false)) unlink(entry.path.c_str());
   }
   for (const RecordEntry& entry : entries) {
-    if (entry.kind != RecordKind::PrivateDir || !Mine(entry.path, true)) continue;
-    const RecordedFile now = RecordedFile::Of(entry.path);
-    // Made after the intent was written: then it is known by its inode too.
-    if (entry.file.exists() && !now.sameFile(entry.file)) continue;
-    RemoveTreeNow(entry.path.c_str());
+    // Only the run's very own directory, holding its mark (private_dir.h).
+    if (entry.kind == RecordKind::PrivateDir) RemoveEndedRunDirectory(entry.path, run, entry.file);
   }
   RewriteRecord(recordPath, kept);
   close(lock);
@@ -184,19 +191,24 @@ Recovery RecoverEndedRuns() {
   Recovery recovery;
   const std::string directory = StateDirectory();
   if (directory.empty()) return recovery;
-  std::vector<std::string> records;
+  struct EndedRun {
+    std::string record;
+    pid_t pid = 0;
+    std::uint64_t start = 0;
+  };
+  std::vector<EndedRun> records;
   if (DIR* listing = opendir(directory.c_str())) {
     while (const dirent* entry = readdir(listing)) {
       pid_t pid = 0;
       std::uint64_t start = 0;
       if (!RunOfRecord(entry->d_name, pid, start)) continue;
       if (pid == getpid() || ProcessRunning(pid, start)) continue;
-      records.push_back(directory + "/" + entry->d_name);
+      records.push_back({directory + "/" + entry->d_name, pid, start});
     }
     closedir(listing);
   }
-  for (const std::string& record : records) {
-    if (Mine(record, false)) RecoverRecord(record, recovery);
+  for (const EndedRun& ended : records) {
+    if (Mine(ended.record, false)) RecoverRecord(ended.record, ended.pid, recovery);
   }
   return recovery;
 }

@@ -1,6 +1,6 @@
 #include "platform/signal_cleanup.h"
 
-#include "platform/private_dir.h"
+#include "platform/tree_removal.h"
 
 #include <signal.h>
 #include <sys/wait.h>

@@ -27,9 +27,7 @@ constexpr std::array<std::string_view, 8> kRoomsBottomUp = {
 
 // Files that include each other today, each pair once and in name order,
 // until their rework lands; no other pair may.
-const std::set<std::pair<std::string, std::string>> kKnownMutualIncludes = {
-    {"platform/private_dir", "platform/signal_cleanup"},
-};
+const std::set<std::pair<std::string, std::string>> kKnownMutualIncludes = {};
 
 std::optional<std::size_t> RoomLevel(std::string_view room) {
   const auto* found = std::find(kRoomsBottomUp.begin(), kRoomsBottomUp.end(), room);

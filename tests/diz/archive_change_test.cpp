@@ -26,6 +26,7 @@
 #include "platform/child_process.h"
 #include "platform/own_files.h"
 #include "platform/private_dir.h"
+#include "platform/tree_removal.h"
 #include "platform/run_recovery.h"
 #include "shell/default_archive.h"
 #include "support/archive_workspace.h"

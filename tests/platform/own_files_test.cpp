@@ -1,5 +1,6 @@
 #include "platform/own_files.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -8,7 +9,9 @@
 #include <time.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <vector>
 
 #include "platform/run_recovery.h"
@@ -164,6 +167,55 @@ TEST_F(OwnFilesTest, ACopyChangedAfterItWasRecordedIsKept) {
   ASSERT_EQ(leftovers.size(), 1u);
   EXPECT_EQ(TempDir::ReadFile("FILE_ID.DIZ"), "the user's new text");
   EXPECT_EQ(TempDir::ReadFile(leftovers[0].asideName), "draft");
+}
+
+// Only the very file the record names goes back: the same device and inode,
+// size and time of change, one link when it was set aside and still one.
+// Anything else at the set-aside name stays there and is named.
+TEST_F(OwnFilesTest, StartUpPutsBackOnlyTheRecordedFileWithItsOneLink) {
+  const std::vector<std::string> names = {"LINKED.DIZ", "GROWN.DIZ", "TOUCHED.DIZ", "SWAPPED.DIZ", "TWOLINKS.DIZ",
+                                          "PLAIN.DIZ"};
+  for (const std::string& name : names) TempDir::WriteFile(name, "the user's " + name);
+  ASSERT_EQ(link("TWOLINKS.DIZ", "TWOLINKS.BAK"), 0);  // a second link when it was set aside
+  const std::string list = "asides.txt";
+  test::RunKilledAfter([&] {
+    std::string asides;
+    for (const std::string& name : names) asides += *MoveToHiddenName(name) + "\n";
+    TempDir::WriteFile(list, asides);
+  });
+  std::vector<std::string> aside;
+  {
+    const std::string text = TempDir::ReadFile(list);
+    for (std::size_t at = 0; at < text.size();) {
+      const std::size_t end = text.find('\n', at);
+      aside.push_back(text.substr(at, end - at));
+      at = end + 1;
+    }
+    std::remove(list.c_str());
+  }
+  ASSERT_EQ(aside.size(), names.size());
+  ASSERT_EQ(link(aside[0].c_str(), "someone's link"), 0);
+  {
+    std::ofstream grown(aside[1], std::ios::app);
+    grown << " and more";
+  }
+  const timespec times[2] = {{0, UTIME_OMIT}, {1000000, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, aside[2].c_str(), times, 0), 0);
+  TempDir::WriteFile("another", "another file");
+  ASSERT_EQ(std::rename("another", aside[3].c_str()), 0);
+  ASSERT_EQ(unlink("TWOLINKS.BAK"), 0);  // one link now, but not when it was set aside
+
+  const std::vector<Leftover> leftovers = RecoverEndedRuns().leftovers;
+  std::vector<std::string> kept;
+  for (const Leftover& leftover : leftovers) kept.push_back(leftover.realName);
+  std::sort(kept.begin(), kept.end());
+  EXPECT_EQ(kept, (std::vector<std::string>{"GROWN.DIZ", "LINKED.DIZ", "SWAPPED.DIZ", "TOUCHED.DIZ", "TWOLINKS.DIZ"}));
+  EXPECT_EQ(TempDir::ReadFile("PLAIN.DIZ"), "the user's PLAIN.DIZ");
+  for (std::size_t i = 0; i + 1 < names.size(); ++i) {
+    EXPECT_FALSE(TempDir::Exists(names[i])) << names[i] << " is not put back";
+    EXPECT_TRUE(TempDir::Exists(aside[i])) << names[i] << " stays where it is";
+  }
+  EXPECT_EQ(TempDir::ReadFile(aside[3]), "another file");
 }
 
 TEST_F(OwnFilesTest, MoveIntoPlaceAcrossFileSystemsWritesBesideFirst) {

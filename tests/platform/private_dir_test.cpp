@@ -9,6 +9,7 @@
 #include <fstream>
 #include <string>
 
+#include "platform/run_record.h"
 #include "platform/run_recovery.h"
 #include "platform/signal_cleanup.h"
 #include "support/ended_run.h"
@@ -108,6 +109,94 @@ TEST_F(PrivateDirTest, StartUpRemovesOnlyTheDirectoriesOfRunsNoLongerAlive) {
   EXPECT_FALSE(fs::exists(stale));
   EXPECT_EQ(Entries(), 7) << "another run still going keeps its files, this run too";
   EXPECT_TRUE(fs::exists(mine->Path()));
+}
+
+// A directory an ended run's record names goes only while it is that run's
+// very own: its exact name, a directory (not a link) of the user's, mode
+// 0700, the inode recorded, holding the run's mark. A name the run had only
+// meant to make, now a folder of the user's, stays; so does a directory
+// whose mark or mode is not the run's, and a link put in the place of one.
+TEST_F(PrivateDirTest, StartUpRemovesOnlyAnEndedRunsOwnMarkedDirectory) {
+  const std::string list = "made.txt";
+  RunKilledAfter([&] {
+    std::string made;
+    for (int i = 0; i < 4; ++i) {
+      auto* dir = new std::optional<PrivateDir>(PrivateDir::Make());
+      Write((*dir)->PathOf("MEMBER.TXT"), "left by a SIGKILL");
+      made += (*dir)->Path() + "\n";
+    }
+    // Meant to be made (recorded) when the run was killed.
+    for (const char* unique : {"Intent", "Empty0"}) {
+      platform::RecordEntry intent;
+      intent.kind = platform::RecordKind::PrivateDir;
+      intent.path = base_ + "/blurby-" + std::to_string(getpid()) + "-" + unique;
+      platform::Record(intent);
+      made += intent.path + "\n";
+    }
+    Write(list, made);
+  });
+  std::vector<std::string> made;
+  {
+    std::ifstream in(list);
+    for (std::string line; std::getline(in, line);) made.push_back(line);
+  }
+  ASSERT_EQ(made.size(), 6u);
+  const std::string& own = made[0];
+  const std::string& unmarked = made[1];
+  const std::string& opened = made[2];
+  const std::string& linked = made[3];
+  const std::string& intent = made[4];
+  const std::string& emptyIntent = made[5];
+  for (const std::string& dir : {own, unmarked, opened, linked}) {
+    EXPECT_TRUE(fs::is_regular_file(dir + "/" + std::string(platform::kPrivateDirMark))) << dir;
+  }
+  fs::remove(unmarked + "/" + std::string(platform::kPrivateDirMark));
+  chmod(opened.c_str(), 0755);
+  fs::create_directories(base_ + "/elsewhere");
+  Write(base_ + "/elsewhere/KEEP.TXT", "the user's");
+  fs::remove_all(linked);
+  fs::create_directory_symlink(base_ + "/elsewhere", linked);
+  fs::create_directories(intent);
+  chmod(intent.c_str(), 0700);
+  Write(intent + "/NOTES.TXT", "a folder of the user's at the name");
+  fs::create_directories(emptyIntent);
+  chmod(emptyIntent.c_str(), 0700);
+
+  platform::RecoverEndedRuns();
+  EXPECT_FALSE(fs::exists(own)) << "the run's own";
+  EXPECT_FALSE(fs::exists(emptyIntent)) << "an empty directory at a recorded name holds nothing to lose";
+  EXPECT_TRUE(fs::exists(unmarked + "/MEMBER.TXT")) << "no mark";
+  EXPECT_TRUE(fs::exists(opened + "/MEMBER.TXT")) << "not mode 0700";
+  EXPECT_TRUE(fs::is_symlink(linked));
+  EXPECT_TRUE(fs::exists(base_ + "/elsewhere/KEEP.TXT")) << "a link is never followed";
+  EXPECT_TRUE(fs::exists(intent + "/NOTES.TXT")) << "never made by the run";
+  for (const auto& entry : fs::directory_iterator(base_)) {
+    EXPECT_FALSE(entry.path().filename().string().starts_with(".blurby-gone-")) << "no tombstone is left";
+  }
+}
+
+// A start ended while it removed a directory leaves it under its tombstone
+// name, recorded as that start's: the next start finishes the removal.
+TEST_F(PrivateDirTest, ADirectoryLeftUnderItsTombstoneNameGoesAtTheNextStart) {
+  const std::string list = "tomb.txt";
+  RunKilledAfter([&] {
+    auto* dir = new std::optional<PrivateDir>(PrivateDir::Make());
+    Write((*dir)->PathOf("MEMBER.TXT"), "half removed");
+    const std::string tomb = base_ + "/.blurby-gone-" + std::to_string(getpid()) + "-a1B2c3";
+    platform::RecordEntry entry;
+    entry.kind = platform::RecordKind::PrivateDir;
+    entry.path = tomb;
+    entry.file = platform::RecordedFile::Of((*dir)->Path());
+    platform::Record(entry);
+    if (std::rename((*dir)->Path().c_str(), tomb.c_str()) != 0) _exit(1);
+    Write(list, tomb);
+  });
+  std::string tomb;
+  std::getline(std::ifstream(list), tomb);
+  ASSERT_TRUE(fs::exists(tomb + "/MEMBER.TXT"));
+  platform::RecoverEndedRuns();
+  EXPECT_FALSE(fs::exists(tomb));
+  EXPECT_EQ(Entries(), 0);
 }
 
 // Beside an archive: a hidden directory of this run in the given parent,

@@ -8,6 +8,8 @@
 #include <fstream>
 #include <ostream>
 
+#include "platform/private_dir.h"
+
 namespace blurby::test {
 
 void PrintTo(const DirectorySnapshot& snapshot, std::ostream* out) {
@@ -55,7 +57,9 @@ std::string ViewingWorkspace::PrivateDir() const {
 
 std::uint64_t ViewingWorkspace::PrivateCopySize() const {
   std::uint64_t size = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(PrivateDir())) size += entry.file_size();
+  for (const auto& entry : std::filesystem::directory_iterator(PrivateDir())) {
+    if (entry.path().filename() != platform::kPrivateDirMark) size += entry.file_size();
+  }
   return size;
 }
 
