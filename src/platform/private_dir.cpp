@@ -59,10 +59,15 @@ constexpr std::size_t kUniqueLength = 6;
 int WriteMark(const std::string& path) {
   const int dirFd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (dirFd < 0) return errno;
+  // Exactly these modes, whatever the umask: start-up looks for them.
+  fchmod(dirFd, 0700);
   const int fd = openat(dirFd, std::string(kPrivateDirMark).c_str(),
                         O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   const int error = fd < 0 ? errno : 0;
-  if (fd >= 0) close(fd);
+  if (fd >= 0) {
+    fchmod(fd, 0600);
+    close(fd);
+  }
   close(dirFd);
   return error;
 }
