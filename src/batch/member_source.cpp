@@ -17,6 +17,7 @@
 #include "platform/child_stream.h"
 #include "platform/own_files.h"
 #include "platform/private_dir.h"
+#include "platform/tree_removal.h"
 
 namespace blurby {
 
@@ -241,7 +242,7 @@ MemberRead ReadWithArj(const std::string& path, const ListedMember& member, std:
   const StreamOutcome run = StreamProgram(
       *arj, {"e", "-y", "-!\x01", "-p", "--", archive, member.storedName}, scratch.Path(), 0, false);
   if (!run.started) return Failure(MemberFailure::NoReader, "arj could not be run");
-  const std::vector<std::string> names = platform::NamesIn(scratch.Path());
+  const std::vector<std::string> names = platform::PrivateDirEntries(scratch.Path());
   if (names.size() != 1) {
     const bool asked = run.messages.find("assword") != std::string::npos;
     if (asked) return Failure(MemberFailure::Encrypted, "encrypted");
