@@ -66,10 +66,12 @@ std::optional<KeptArchive> KeepArchiveCopy(const std::string& archive, const std
   if (!kept.before.exists()) return std::nullopt;
   const std::size_t slash = kept.archive.find_last_of('/');
   kept.copy = AbsolutePath(directory) + "/" + kept.archive.substr(slash + 1);
-  // Recorded as a link first: a run killed now has it named.
+  // Always a copy, never a hard link: an archiver that finds its archive
+  // linked rewrites it in place to keep the links (Info-ZIP zip does), and
+  // a link would change with it. Recorded first (its inode still unknown: the
+  // archive's), so that a run killed now has it named.
   kept.copyInode = kept.before.inode;
   Record(EntryOf(kept));
-  if (link(kept.archive.c_str(), kept.copy.c_str()) == 0) return kept;
   error = CopyWhole(kept.archive, kept.copy);
   if (error == 0) {
     kept.copyInode = RecordedFile::Of(kept.copy).inode;

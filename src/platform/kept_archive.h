@@ -1,14 +1,14 @@
 #pragma once
 // The copy of an archive kept while a DOS command line (COMSPEC, or an
 // upper-case PKZIP or ARJ on PATH) changes it under its own name, as that
-// line is written: a hard link of it in a private directory of the run beside
-// it (a copy where links cannot be made), written to the run's record before
-// it is made (run_record.h). When the archive is missing afterwards, or
-// changed and the change not confirmed, it is put back from the copy; the
-// next start does the same for a run killed meanwhile (run_recovery.h).
-// Not covered: an archiver that rewrites the archive in place (the link then
-// changes with it; a copy made where links fail still holds); another program
-// changing the archive while the line runs.
+// line is written: a whole copy of it in a private directory of the run
+// beside it (never a hard link: an archiver that finds its archive linked may
+// rewrite it in place, and the link would change with it), written to the
+// run's record before it is made (run_record.h). When the archive is missing
+// afterwards, or changed and the change not confirmed, it is put back from
+// the copy; the next start does the same for a run killed meanwhile
+// (run_recovery.h). Not covered: another program changing the archive while
+// the line runs.
 // Uses run_record.h and own_files.h.
 #include <optional>
 #include <string>

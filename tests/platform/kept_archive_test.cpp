@@ -66,6 +66,24 @@ TEST_F(KeptArchiveTest, AnArchiveMissingOrChangedUnconfirmedIsPutBack) {
   }
 }
 
+// An archiver that rewrites the archive in place rather than renaming a new
+// one over it (zip does so when the archive has other links): the kept copy
+// still holds the old bytes.
+TEST_F(KeptArchiveTest, AnArchiveRewrittenInPlaceIsPutBackToo) {
+  int error = -1;
+  const auto kept = KeepArchiveCopy("A.ZIP", "run", error);
+  ASSERT_TRUE(kept.has_value());
+  {
+    FILE* archive = std::fopen("A.ZIP", "r+b");
+    ASSERT_NE(archive, nullptr);
+    std::fputs("written over in place", archive);
+    std::fclose(archive);
+  }
+  EXPECT_EQ(RestoreArchiveIfNeeded(*kept, false), KeptArchiveEnd::PutBack);
+  EXPECT_EQ(TempDir::ReadFile("A.ZIP"), "the archive as it was");
+  EXPECT_TRUE(RunDirectoryEmpty());
+}
+
 TEST_F(KeptArchiveTest, NoArchiveNoCopy) {
   int error = -1;
   EXPECT_FALSE(KeepArchiveCopy("NONE.ZIP", "run", error).has_value());
