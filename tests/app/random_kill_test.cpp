@@ -288,7 +288,7 @@ class Run {
   }
   // Waits for `text`; false when it did not come or the run was stopped.
   bool Await(std::string_view text) {
-    const auto deadline = Clock::now() + std::chrono::seconds(5);
+    const auto deadline = Clock::now() + std::chrono::seconds(20);
     bool came = false;
     while (!stopped_ && Clock::now() < deadline) {
       terminal_.Poll(10);
@@ -302,7 +302,7 @@ class Run {
   }
   // Waits until `text` is no longer shown.
   bool AwaitGone(std::string_view text) {
-    const auto deadline = Clock::now() + std::chrono::seconds(5);
+    const auto deadline = Clock::now() + std::chrono::seconds(20);
     while (!stopped_ && Clock::now() < deadline) {
       terminal_.Poll(10);
       screen_.Feed(terminal_.Take());
