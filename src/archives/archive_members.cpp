@@ -35,8 +35,11 @@ std::vector<MemberKey> Others(const std::vector<ArchiveEntry>& members, const st
 }
 
 // A ZIP is whole when its central directory is there and names the members
-// the walk over the local headers found, with the same sizes and CRC-32s: a
-// cut archive, or one whose directory ends early, is not.
+// the listing found, with the same sizes and CRC-32s, and every member's
+// local header stands where its record says, with the record's name: a cut
+// archive, one whose directory ends early or points at the wrong bytes, is
+// not. The listing itself reads only the directory; the members' headers
+// are checked here, where the members are read.
 bool ZipDirectoryAgrees(std::string_view path, const std::vector<ArchiveEntry>& members) {
   platform::ReadOnlyFile file;
   if (file.Open(path) != 0) return false;
@@ -48,7 +51,7 @@ bool ZipDirectoryAgrees(std::string_view path, const std::vector<ArchiveEntry>& 
         directory.whole ? directory.members[directory.directoryOrder[i]] : directory.members[i];
     if (member.original != members[i].FileSize || member.crc != members[i].Crc) return false;
   }
-  return true;
+  return ZipLocalHeadersHold(file, directory);
 }
 
 }  // namespace

@@ -230,7 +230,9 @@ void ArchiveReader::TakeDirectorySizes(std::int64_t offset) {
 }
 
 std::int64_t ArchiveReader::NextOffset(std::int64_t current) {
-  if (fromDirectory_) return zipNextRead_ == ZipRecordRead::Record ? zipNextRecord_.localHeader : zipPlace_.start;
+  if (fromDirectory_) {
+    return zipCursor_.Peek(file_, zipSpare_) == ZipRecordRead::Record ? zipSpare_.localHeader : zipPlace_.start;
+  }
   if (directorySizes_) return ZipHeaderAfter(*zipDirectory_, current);
   if (!layoutKnown_ || layoutAt_ != current) TakeLayout(current);
   return layout_.next;
@@ -245,52 +247,25 @@ void ArchiveReader::StopAt(WalkEnd end, WalkReason reason, std::int64_t offset, 
   outcome_.error = error;
 }
 
-void ArchiveReader::ReadZipRecordAhead() {
-  zipNextAt_ = zipCursor_.At();
-  zipNextRead_ = zipCursor_.Next(file_, zipNextRecord_);
-}
-
 // A ZIP whose end records place a directory on this disk is read from it
 // when its first record is whole there (or it has none); otherwise the walk
-// goes by the local headers.
+// goes by the local headers. The first record is read into zipRecord_.
 bool ArchiveReader::StartFromZipDirectory() {
   zipPlace_ = FindZipDirectory(file_);
   if (!zipPlace_.found || !zipPlace_.sound) return false;
   zipCursor_.Start(zipPlace_);
-  ReadZipRecordAhead();
-  return zipNextRead_ == ZipRecordRead::Record || zipNextRead_ == ZipRecordRead::End;
+  zipFirstRead_ = zipCursor_.Next(file_, zipRecord_);
+  return zipFirstRead_ == ZipRecordRead::Record || zipFirstRead_ == ZipRecordRead::End;
 }
 
-// The record read ahead becomes the current member once its local header is
-// read and holds: the header's signature where the record says it starts,
-// the whole header in the file and the record's name in it. Otherwise the
-// walk ends there, damaged.
-int ArchiveReader::TakeZipRecord() {
-  const ZipDirectoryMember& record = zipNextRecord_;
-  const std::int64_t at = record.localHeader;
-  const bool close = at > current_ && at - current_ <= kCloseHeaders;
-  HeaderWindow& window = spare_;
-  const Read read = ReadWindowAt(ArchiveType::Zip, at, window, close);
-  if (read.status != kStatusFound) {
-    const WalkReason why = at > kLastReadableOffset ? WalkReason::BadOffset : ReasonOfRead(read.status);
-    StopAt(WalkEnd::Damaged, why, at, read.status > 0 ? read.status : 0);
-    return kStatusNoMember;
-  }
-  if (!PassesFirstHeaderCheck(ArchiveType::Zip, window)) {
-    StopAt(WalkEnd::Damaged, WalkReason::BadCheck, at);
-    return kStatusNoMember;
-  }
-  if (window.size < HeaderLength(ArchiveType::Zip, window)) {
-    StopAt(WalkEnd::Damaged, WalkReason::CutHeader, at);
-    return kStatusNoMember;
-  }
-  if (!ZipLocalNameIs(window, record.name)) {
-    StopAt(WalkEnd::Damaged, WalkReason::BadCheck, at);
-    return kStatusNoMember;
-  }
-  // The sizes and the next header come from the directory, not this header.
-  std::swap(archive_.header, spare_);
-  current_ = at;
+// The record just read becomes the current member: its name, sizes, CRC and
+// date are the listing's. Its local header is not read here; whoever reads
+// the member's data checks it there (ZipLocalHeaderHolds), and State() reads
+// it when asked for.
+void ArchiveReader::TakeZipRecord() {
+  const ZipDirectoryMember& record = zipRecord_;
+  current_ = record.localHeader;
+  headerPending_ = true;
   const std::string& shown = record.ShownName();
   name_.stored.assign(shown);
   name_.text.assign(shown, 0, std::min<std::size_t>(shown.size(), kPatternWidth));
@@ -298,20 +273,44 @@ int ArchiveReader::TakeZipRecord() {
   name_.encoding = record.encoding;
   directorySizes_ = MemberSizes{record.original, record.packed};
   directoryCrc_ = record.crc;
-  std::swap(zipRecord_, zipNextRecord_);
-  ReadZipRecordAhead();
-  return kStatusFound;
+}
+
+// The current member's local header, for State(), read once it is asked
+// for: the bytes at the member's offset, as far as the header says it runs.
+void ArchiveReader::LoadPendingHeader() const {
+  if (!headerPending_) return;
+  headerPending_ = false;
+  HeaderWindow& window = archive_.header;
+  std::string bytes(kHeaderWindowSize, '\0');
+  const platform::ReadResult first =
+      file_.ReadAt(static_cast<std::uint64_t>(current_), bytes.data(), bytes.size());
+  bytes.resize(first.error != 0 ? 0 : first.bytes);
+  window.Assign(bytes);
+  const std::int64_t length = std::min<std::int64_t>(HeaderLength(ArchiveType::Zip, window), kMaxHeaderWindow);
+  if (bytes.size() == static_cast<std::size_t>(kHeaderWindowSize) && length > kHeaderWindowSize) {
+    bytes.resize(static_cast<std::size_t>(length));
+    const platform::ReadResult rest =
+        file_.ReadAt(static_cast<std::uint64_t>(current_) + kHeaderWindowSize, bytes.data() + kHeaderWindowSize,
+                     bytes.size() - kHeaderWindowSize);
+    bytes.resize(kHeaderWindowSize + (rest.error != 0 ? 0 : rest.bytes));
+    window.Assign(bytes);
+  }
+}
+
+const ArchiveState& ArchiveReader::State() const {
+  LoadPendingHeader();
+  return archive_;
 }
 
 // A ZIP read from its central directory: its records are the members.
 int ArchiveReader::FindFirstInZipDirectory() {
   fromDirectory_ = true;
-  current_ = -1;  // so that a first header at 0 is read in a run
   int status = kStatusNoMember;
-  if (zipNextRead_ == ZipRecordRead::End) {
+  if (zipFirstRead_ == ZipRecordRead::End) {
     StopAt(WalkEnd::EndOfDirectory, WalkReason::EndOfDirectory, zipPlace_.start);
   } else {
-    status = TakeZipRecord();
+    TakeZipRecord();
+    status = kStatusFound;
   }
   if (status == kStatusFound) {
     StopAt(WalkEnd::Walking, WalkReason::Walking, 0);
@@ -330,21 +329,28 @@ int ArchiveReader::FindFirstInZipDirectory() {
 void ArchiveReader::FindNextInZipDirectory(int& status) {
   bool found = false;
   while (status == kStatusFound && !found) {
-    status = kStatusNoMember;
-    if (zipNextRead_ == ZipRecordRead::End) {
-      StopAt(WalkEnd::EndOfDirectory, WalkReason::EndOfDirectory, zipPlace_.start);
-    } else if (zipNextRead_ != ZipRecordRead::Record) {
-      StopAt(WalkEnd::Damaged, WalkReason::BadCheck, zipNextAt_);  // the directory's own record
+    const std::int64_t at = zipCursor_.At();
+    // Only a whole record is written over the current one: a damaged one
+    // leaves the current member as it was.
+    const ZipRecordRead read = zipCursor_.Next(file_, zipRecord_);
+    if (read == ZipRecordRead::Record) {
+      TakeZipRecord();
+      found = CurrentMemberMatches(trimmedPattern_);
     } else {
-      status = TakeZipRecord();
+      status = kStatusNoMember;
+      if (read == ZipRecordRead::End) {
+        StopAt(WalkEnd::EndOfDirectory, WalkReason::EndOfDirectory, zipPlace_.start);
+      } else {
+        StopAt(WalkEnd::Damaged, WalkReason::BadCheck, at);  // the directory's own record
+      }
     }
-    if (status == kStatusFound) found = CurrentMemberMatches(trimmedPattern_);
   }
   if (found) ++outcome_.members;
 }
 
 void ArchiveReader::SetState(const ArchiveState& state) {
   fromDirectory_ = false;
+  headerPending_ = false;
   archive_.type = state.type;
   archive_.pattern = PaddedPattern(state.pattern);
   trimmedPattern_ = TrimmedPattern(archive_.pattern);
@@ -526,7 +532,10 @@ void ArchiveReader::FindNext(int& status) {
   if (found) ++outcome_.members;
 }
 
-void ArchiveReader::Close() { file_.Close(); }
+void ArchiveReader::Close() {
+  LoadPendingHeader();  // while the file is open
+  file_.Close();
+}
 
 MemberDate ArchiveReader::Date() const {
   if (fromDirectory_) return DecodeDateWord(zipRecord_.date);
@@ -549,6 +558,7 @@ std::optional<std::uint8_t> ArchiveReader::Host() const {
 }
 
 std::uint16_t ArchiveReader::Flags() const {
+  if (fromDirectory_) return zipRecord_.flags;
   if (archive_.type == ArchiveType::Zip) return archive_.header.Word(kZipFlags);
   return 0;
 }

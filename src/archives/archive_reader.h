@@ -93,7 +93,9 @@ class ArchiveReader {
   // Sets the state as a find would leave it (the pattern padded or cut to
   // 12 characters), without touching any file.
   void SetState(const ArchiveState& state);
-  const ArchiveState& State() const { return archive_; }
+  // A ZIP member listed from the central directory has its local header read
+  // here, the first time it is asked for.
+  const ArchiveState& State() const;
 
   WalkStop Stop() const { return WalkStop{outcome_.end, outcome_.offset}; }
   const WalkOutcome& Outcome() const { return outcome_; }
@@ -135,14 +137,16 @@ class ArchiveReader {
   void TakeDirectorySizes(std::int64_t offset);
   std::int64_t NextOffset(std::int64_t current);
   void StopAt(WalkEnd end, WalkReason reason, std::int64_t offset, int error = 0);
-  void ReadZipRecordAhead();
   bool StartFromZipDirectory();
-  int TakeZipRecord();
+  void TakeZipRecord();
+  void LoadPendingHeader() const;
   int FindFirstInZipDirectory();
   void FindNextInZipDirectory(int& status);
 
   platform::ReadOnlyFile file_;
-  ArchiveState archive_;
+  // Mutable for the one header State() reads when asked (headerPending_).
+  mutable ArchiveState archive_;
+  mutable bool headerPending_ = false;
   std::int64_t current_ = 0;  // the current member's header
   WalkOutcome outcome_;
   std::string readBuffer_;  // kept between reads: one allocation per run
@@ -166,15 +170,13 @@ class ArchiveReader {
   std::optional<MemberSizes> directorySizes_;
   std::uint32_t directoryCrc_ = 0;
   // ZIP with a sound central directory: the members are its records, in its
-  // order, read in one pass as the walk goes; the record after the current
-  // one is read ahead (zipNextRead_ says what was found, at zipNextAt_).
+  // order, read in one pass as the walk goes (the local headers are not).
   bool fromDirectory_ = false;
   ZipDirectoryPlace zipPlace_;
   ZipDirectoryCursor zipCursor_;
-  ZipDirectoryMember zipRecord_;
-  ZipDirectoryMember zipNextRecord_;
-  ZipRecordRead zipNextRead_ = ZipRecordRead::End;
-  std::int64_t zipNextAt_ = 0;
+  ZipDirectoryMember zipRecord_;  // the current member's
+  ZipDirectoryMember zipSpare_;   // the next record, as NextHeaderOffset looks ahead
+  ZipRecordRead zipFirstRead_ = ZipRecordRead::End;
   // A run of the file read at once, for headers that stand close together.
   std::string run_;
   std::int64_t runStart_ = -1;  // -1: none

@@ -279,7 +279,7 @@ MemberSizes ZipSizes(const HeaderWindow& w) {
     return MemberSizes{values.original, values.packed};
   }
   const std::int64_t extraStart = kZipFixedPart + w.Word(kZipNameLength);
-  ApplyZip64Extra(w, extraStart, extraStart + w.Word(kZipExtraLength), values);
+  ApplyZip64Extra(w.View(), extraStart, extraStart + w.Word(kZipExtraLength), values);
   return MemberSizes{values.original, values.packed};
 }
 
@@ -441,7 +441,7 @@ std::int64_t ZooFirstEntryOffset(const HeaderWindow& archiveHeader) {
 
 bool ZipLocalSizesUnknown(const HeaderWindow& window) { return ZipLayout(window, 0).zipSizesUnknown; }
 
-bool FindZipExtraBlock(const HeaderWindow& window, std::int64_t start, std::int64_t end, std::uint16_t id,
+bool FindZipExtraBlock(const HeaderView& window, std::int64_t start, std::int64_t end, std::uint16_t id,
                        std::int64_t& dataStart, std::int64_t& dataEnd) {
   end = std::min<std::int64_t>(end, window.size);
   for (std::int64_t at = start; at >= 0 && at + kZipBlockHeader <= end;) {
@@ -463,7 +463,7 @@ bool ZipLocalNameIs(const HeaderWindow& window, std::string_view name) {
   return name.empty() || std::memcmp(window.bytes.data() + at, name.data(), name.size()) == 0;
 }
 
-bool ApplyZip64Extra(const HeaderWindow& window, std::int64_t start, std::int64_t end, Zip64Values& values) {
+bool ApplyZip64Extra(const HeaderView& window, std::int64_t start, std::int64_t end, Zip64Values& values) {
   std::int64_t at = 0;
   std::int64_t blockEnd = 0;
   if (!FindZipExtraBlock(window, start, end, kZip64ExtraId, at, blockEnd)) return true;

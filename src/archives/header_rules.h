@@ -34,7 +34,7 @@ bool ZipLocalSizesUnknown(const HeaderWindow& window);
 // ZIP only: the extra block of type `id` in the extra field that lies at
 // [start, end) of `window`; its data lie at [dataStart, dataEnd), cut at the
 // field's end. False when there is none.
-bool FindZipExtraBlock(const HeaderWindow& window, std::int64_t start, std::int64_t end, std::uint16_t id,
+bool FindZipExtraBlock(const HeaderView& window, std::int64_t start, std::int64_t end, std::uint16_t id,
                        std::int64_t& dataStart, std::int64_t& dataEnd);
 // ZIP only, for local headers and central directory records alike: the
 // values of the fixed part, widened, of which those marked with all ones are
@@ -46,7 +46,7 @@ struct Zip64Values {
   std::uint64_t packed = 0;
   std::uint64_t localOffset = 0;
 };
-bool ApplyZip64Extra(const HeaderWindow& window, std::int64_t start, std::int64_t end, Zip64Values& values);
+bool ApplyZip64Extra(const HeaderView& window, std::int64_t start, std::int64_t end, Zip64Values& values);
 // ZIP only: the local header in `window` holds exactly the name `name`.
 bool ZipLocalNameIs(const HeaderWindow& window, std::string_view name);
 

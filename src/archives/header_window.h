@@ -32,42 +32,24 @@ struct HeaderField {
   std::string_view meaning;
 };
 
-struct HeaderWindow {
-  // At least kHeaderWindowSize bytes; those past `size` hold the fill.
-  std::vector<std::uint8_t> bytes = std::vector<std::uint8_t>(kHeaderWindowSize, kWindowFill);
-  int size = 0;  // bytes that came from the file
+// The bytes of one header read in place, where they lie (a run of the file
+// read at once): the same bounded accessors as a window without copying the
+// header out first. An offset outside [0, size) reads as the fill. The bytes
+// stay the owner's; a view lasts as long as they do.
+struct HeaderView {
+  const std::uint8_t* data = nullptr;
+  int size = 0;  // bytes of the header in `data`
 
-  // The first kMaxHeaderWindow bytes of `data` (all of it when shorter).
-  static HeaderWindow From(std::string_view data) {
-    HeaderWindow window;
-    window.Assign(data);
-    return window;
-  }
-
-  void Assign(std::string_view data) {
-    // The commonest case, a first read of a header: one copy of a known size.
-    if (data.size() == kHeaderWindowSize && bytes.size() == kHeaderWindowSize) {
-      std::memcpy(bytes.data(), data.data(), kHeaderWindowSize);
-      size = kHeaderWindowSize;
-      return;
-    }
-    const std::size_t count = std::min(data.size(), static_cast<std::size_t>(kMaxHeaderWindow));
-    bytes.resize(std::max(count, static_cast<std::size_t>(kHeaderWindowSize)));
-    if (count > 0) std::memcpy(bytes.data(), data.data(), count);
-    std::fill(bytes.begin() + static_cast<std::ptrdiff_t>(count), bytes.end(), kWindowFill);
-    size = static_cast<int>(count);
-  }
-
-  // Keeps only the first `count` bytes (what a short read delivered).
-  void CutTo(int count) {
-    if (count < 0) count = 0;
-    for (int i = count; i < size; ++i) bytes[static_cast<std::size_t>(i)] = kWindowFill;
-    if (count < size) size = count;
-  }
+  HeaderView() = default;
+  HeaderView(const std::uint8_t* bytes, int count) : data(bytes), size(count) {}
+  // The first kMaxHeaderWindow bytes of `bytes` (all of them when shorter).
+  explicit HeaderView(std::string_view bytes)
+      : data(reinterpret_cast<const std::uint8_t*>(bytes.data())),
+        size(static_cast<int>(std::min(bytes.size(), static_cast<std::size_t>(kMaxHeaderWindow)))) {}
 
   std::uint8_t Byte(std::int64_t offset) const {
     if (offset < 0 || offset >= size) return kWindowFill;
-    return bytes[static_cast<std::size_t>(offset)];
+    return data[offset];
   }
   std::uint16_t Word(std::int64_t offset) const {
     if (Inside(offset, 2)) return static_cast<std::uint16_t>(At(offset) | (At(offset + 1) << 8));
@@ -113,19 +95,76 @@ struct HeaderWindow {
   bool Holds(const HeaderField& field, std::string_view expected, std::int64_t base = 0) const {
     if (static_cast<int>(expected.size()) != field.width) return false;
     const std::int64_t at = base + field.at;
-    if (Inside(at, field.width)) {
-      return std::memcmp(&bytes[static_cast<std::size_t>(at)], expected.data(), expected.size()) == 0;
-    }
+    if (Inside(at, field.width)) return std::memcmp(data + at, expected.data(), expected.size()) == 0;
     for (int i = 0; i < field.width; ++i) {
       if (Byte(at + i) != static_cast<std::uint8_t>(expected[static_cast<std::size_t>(i)])) return false;
     }
     return true;
   }
+  // The bytes at [from, from + count) that lie in the header: fewer, or
+  // none, where it ends.
+  std::string_view Bytes(std::int64_t from, std::int64_t count) const {
+    if (from < 0 || count <= 0 || from >= size) return {};
+    const std::int64_t take = std::min<std::int64_t>(count, size - from);
+    return std::string_view(reinterpret_cast<const char*>(data + from), static_cast<std::size_t>(take));
+  }
 
  private:
-  // A field wholly inside what was read needs no check byte by byte.
+  // A field wholly inside the header needs no check byte by byte.
   bool Inside(std::int64_t offset, int width) const { return offset >= 0 && offset <= size - width; }
-  std::uint8_t At(std::int64_t offset) const { return bytes[static_cast<std::size_t>(offset)]; }
+  std::uint8_t At(std::int64_t offset) const { return data[offset]; }
+};
+
+struct HeaderWindow {
+  // At least kHeaderWindowSize bytes; those past `size` hold the fill.
+  std::vector<std::uint8_t> bytes = std::vector<std::uint8_t>(kHeaderWindowSize, kWindowFill);
+  int size = 0;  // bytes that came from the file
+
+  // The first kMaxHeaderWindow bytes of `data` (all of it when shorter).
+  static HeaderWindow From(std::string_view data) {
+    HeaderWindow window;
+    window.Assign(data);
+    return window;
+  }
+
+  void Assign(std::string_view data) {
+    // The commonest case, a first read of a header: one copy of a known size.
+    if (data.size() == kHeaderWindowSize && bytes.size() == kHeaderWindowSize) {
+      std::memcpy(bytes.data(), data.data(), kHeaderWindowSize);
+      size = kHeaderWindowSize;
+      return;
+    }
+    const std::size_t count = std::min(data.size(), static_cast<std::size_t>(kMaxHeaderWindow));
+    bytes.resize(std::max(count, static_cast<std::size_t>(kHeaderWindowSize)));
+    if (count > 0) std::memcpy(bytes.data(), data.data(), count);
+    std::fill(bytes.begin() + static_cast<std::ptrdiff_t>(count), bytes.end(), kWindowFill);
+    size = static_cast<int>(count);
+  }
+
+  // Keeps only the first `count` bytes (what a short read delivered).
+  void CutTo(int count) {
+    if (count < 0) count = 0;
+    for (int i = count; i < size; ++i) bytes[static_cast<std::size_t>(i)] = kWindowFill;
+    if (count < size) size = count;
+  }
+
+  // The bytes that came from the file, read through the same accessors.
+  HeaderView View() const { return HeaderView(bytes.data(), size); }
+
+  std::uint8_t Byte(std::int64_t offset) const { return View().Byte(offset); }
+  std::uint16_t Word(std::int64_t offset) const { return View().Word(offset); }
+  std::uint32_t UnsignedLong(std::int64_t offset) const { return View().UnsignedLong(offset); }
+  std::uint64_t Quad(std::int64_t offset) const { return View().Quad(offset); }
+  std::uint8_t Byte(const HeaderField& field, std::int64_t base = 0) const { return View().Byte(field, base); }
+  std::uint16_t Word(const HeaderField& field, std::int64_t base = 0) const { return View().Word(field, base); }
+  std::uint32_t UnsignedLong(const HeaderField& field, std::int64_t base = 0) const {
+    return View().UnsignedLong(field, base);
+  }
+  std::uint64_t Quad(const HeaderField& field, std::int64_t base = 0) const { return View().Quad(field, base); }
+  std::uint8_t ByteOf(const HeaderField& field, int index = 0) const { return View().ByteOf(field, index); }
+  bool Holds(const HeaderField& field, std::string_view expected, std::int64_t base = 0) const {
+    return View().Holds(field, expected, base);
+  }
 };
 
 }  // namespace blurby

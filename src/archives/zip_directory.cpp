@@ -24,6 +24,8 @@ constexpr std::uint64_t kShortTail = 1024;
 // Directory records are read in runs of this size (more than the longest
 // record, so every run holds at least one whole one).
 constexpr std::size_t kDirectoryRun = 256 * 1024;
+// Local headers no further apart than this are read in one run when checked.
+constexpr std::uint64_t kCloseLocalHeaders = 4 * 1024;
 // What may follow the last central record up to the end record: the Zip64
 // end record (with extensible data no writer fills), its locator and a
 // digital signature. Longer, and no whole end record follows.
@@ -58,7 +60,7 @@ bool FindEnd(const platform::ReadOnlyFile& file, std::uint64_t length, std::uint
 
 // The length of the central record that `window` starts with, name, extra
 // field and comment included.
-std::size_t CentralRecordLength(const HeaderWindow& window) {
+std::size_t CentralRecordLength(const HeaderView& window) {
   return static_cast<std::size_t>(kZipCentralFixedPart) + window.Word(kZipCentralNameLength) +
          window.Word(kZipCentralExtraLength) + window.Word(kZipCentralCommentLength);
 }
@@ -70,7 +72,7 @@ std::size_t CentralRecordsLength(std::string_view bytes) {
   for (;;) {
     WindowOver(bytes, at, kZipCentralFixedPart, window);
     if (window.size < kZipCentralFixedPart || !window.Holds(kZipCentralSignature, "PK\x01\x02")) return at;
-    const std::size_t length = CentralRecordLength(window);
+    const std::size_t length = CentralRecordLength(window.View());
     if (length > bytes.size() - at) return at;
     at += length;
   }
@@ -183,18 +185,21 @@ NameEncoding ZipNameEncoding(std::uint16_t flags, std::uint8_t madeByVersion, st
   }
 }
 
-ZipRecordRead ParseZipRecord(std::string_view bytes, std::uint64_t leading, HeaderWindow& w,
-                             ZipDirectoryMember& member, std::size_t& length) {
-  WindowOver(bytes, 0, kHeaderWindowSize, w);
-  if (w.size < kZipCentralFixedPart) return bytes.size() < 4 || bytes.starts_with("PK\x01\x02") ? ZipRecordRead::Cut : ZipRecordRead::NoRecord;
-  if (!w.Holds(kZipCentralSignature, "PK\x01\x02")) return ZipRecordRead::NoRecord;
-  length = CentralRecordLength(w);
+ZipRecordRead ParseZipRecord(std::string_view bytes, std::uint64_t leading, ZipDirectoryMember& member,
+                             std::size_t& length) {
+  if (bytes.size() < static_cast<std::size_t>(kZipCentralFixedPart)) {
+    return bytes.size() < 4 || bytes.starts_with("PK\x01\x02") ? ZipRecordRead::Cut : ZipRecordRead::NoRecord;
+  }
+  // The record is read where it lies: a view of the bytes, no copy.
+  const HeaderView fixed(bytes.substr(0, kZipCentralFixedPart));
+  if (!fixed.Holds(kZipCentralSignature, "PK\x01\x02")) return ZipRecordRead::NoRecord;
+  length = CentralRecordLength(fixed);
   if (length > bytes.size()) return ZipRecordRead::Cut;
+  const HeaderView w(bytes.substr(0, length));
   const std::int64_t nameLength = w.Word(kZipCentralNameLength);
   const std::int64_t extraStart = kZipCentralFixedPart + nameLength;
   const std::int64_t extraEnd = extraStart + w.Word(kZipCentralExtraLength);
-  if (extraEnd > w.size) WindowOver(bytes, 0, static_cast<std::size_t>(extraEnd), w);
-  // Longer than any window: its values cannot be trusted.
+  // Longer than any header: its values cannot be trusted.
   if (extraEnd > w.size) return ZipRecordRead::Damaged;
   Zip64Values values{w.UnsignedLong(kZipCentralSize), w.UnsignedLong(kZipCentralPacked),
                      w.UnsignedLong(kZipCentralLocalOffset)};
@@ -213,7 +218,7 @@ ZipRecordRead ParseZipRecord(std::string_view bytes, std::uint64_t leading, Head
   member.host = w.Byte(kZipCentralHost);
   member.time = w.Word(kZipCentralTime);
   member.date = w.Word(kZipCentralDate);
-  member.name.assign(bytes.substr(kZipCentralFixedPart, static_cast<std::size_t>(nameLength)));
+  member.name.assign(w.Bytes(kZipCentralFixedPart, nameLength));
   member.unicodeName.clear();
   member.hasUnicodeName = false;
   std::int64_t pathStart = 0;
@@ -224,8 +229,7 @@ ZipRecordRead ParseZipRecord(std::string_view bytes, std::uint64_t leading, Head
       w.Byte(kZipUnicodePathVersion, pathStart) == kZipUnicodePathVersion1 &&
       w.UnsignedLong(kZipUnicodePathCrc, pathStart) == Crc32(member.name)) {
     const std::int64_t nameAt = pathStart + kZipUnicodePathName.at;
-    member.unicodeName.assign(
-        bytes.substr(static_cast<std::size_t>(nameAt), static_cast<std::size_t>(pathEnd - nameAt)));
+    member.unicodeName.assign(w.Bytes(nameAt, pathEnd - nameAt));
     member.hasUnicodeName = true;
   }
   member.encoding = ZipNameEncoding(member.flags, member.madeByVersion, member.host, member.hasUnicodeName);
@@ -235,11 +239,10 @@ ZipRecordRead ParseZipRecord(std::string_view bytes, std::uint64_t leading, Head
 ZipRecordsRead ParseZipDirectory(std::string_view bytes, std::uint64_t leading,
                                  std::vector<ZipDirectoryMember>& members) {
   ZipRecordsRead read;
-  HeaderWindow w;
   ZipDirectoryMember member;
   for (;;) {
     std::size_t length = 0;
-    const ZipRecordRead record = ParseZipRecord(bytes.substr(read.used), leading, w, member, length);
+    const ZipRecordRead record = ParseZipRecord(bytes.substr(read.used), leading, member, length);
     if (record == ZipRecordRead::Damaged) read.damaged = true;
     if (record != ZipRecordRead::Record) break;
     members.push_back(member);
@@ -323,7 +326,8 @@ void ZipDirectoryCursor::Start(const ZipDirectoryPlace& place) {
   runAt_ = 0;
 }
 
-ZipRecordRead ZipDirectoryCursor::Next(const platform::ReadOnlyFile& file, ZipDirectoryMember& member) {
+ZipRecordRead ZipDirectoryCursor::Read(const platform::ReadOnlyFile& file, ZipDirectoryMember& member,
+                                       bool step) {
   const std::uint64_t size = place_.size;
   if (done_ >= size) return ZipRecordRead::End;
   for (int attempt = 0; attempt < 2; ++attempt) {
@@ -331,10 +335,12 @@ ZipRecordRead ZipDirectoryCursor::Next(const platform::ReadOnlyFile& file, ZipDi
     std::string_view rest = std::string_view(run_).substr(runAt_);
     rest = rest.substr(0, static_cast<std::size_t>(std::min<std::uint64_t>(rest.size(), size - done_)));
     std::size_t length = 0;
-    const ZipRecordRead read = ParseZipRecord(rest, place_.leading, window_, member, length);
+    const ZipRecordRead read = ParseZipRecord(rest, place_.leading, member, length);
     if (read == ZipRecordRead::Record) {
-      done_ += length;
-      runAt_ += length;
+      if (step) {
+        done_ += length;
+        runAt_ += length;
+      }
       return read;
     }
     if (read != ZipRecordRead::Cut || attempt > 0 || rest.size() == size - done_) break;
@@ -347,6 +353,14 @@ ZipRecordRead ZipDirectoryCursor::Next(const platform::ReadOnlyFile& file, ZipDi
     runAt_ = 0;
   }
   return ZipRecordRead::Damaged;  // no whole record where the directory says one is
+}
+
+ZipRecordRead ZipDirectoryCursor::Next(const platform::ReadOnlyFile& file, ZipDirectoryMember& member) {
+  return Read(file, member, true);
+}
+
+ZipRecordRead ZipDirectoryCursor::Peek(const platform::ReadOnlyFile& file, ZipDirectoryMember& member) {
+  return Read(file, member, false);
 }
 
 std::int64_t ZipDirectoryCursor::At() const { return place_.start + static_cast<std::int64_t>(done_); }
@@ -370,6 +384,49 @@ ZipDirectory ReadZipDirectory(const platform::ReadOnlyFile& file) {
   directory.whole = directory.sound && read == ZipRecordRead::End;
   IndexZipDirectory(directory);
   return directory;
+}
+
+bool ZipLocalHeaderHolds(std::string_view header, const ZipDirectoryMember& member) {
+  const HeaderWindow window = HeaderWindow::From(header);
+  return PassesFirstHeaderCheck(ArchiveType::Zip, window) &&
+         window.size >= HeaderLength(ArchiveType::Zip, window) && ZipLocalNameIs(window, member.name);
+}
+
+bool ZipLocalHeadersHold(const platform::ReadOnlyFile& file, const ZipDirectory& directory) {
+  // The members stand in the order of their local headers: a run read at
+  // one header serves those that follow it closely; a header far from the
+  // last is read alone, so that no member's data is read.
+  std::string run;
+  std::uint64_t runAt = 0;
+  bool runToEnd = false;  // the run reached the end of the file
+  std::uint64_t lastEnd = 0;
+  bool any = false;
+  for (const ZipDirectoryMember& member : directory.members) {
+    const auto at = static_cast<std::uint64_t>(member.localHeader);
+    // The run holds `length` bytes from `at`, or all the file has of them.
+    const auto holds = [&](std::uint64_t length) {
+      if (!any || at < runAt || at - runAt > run.size()) return false;
+      return runToEnd || run.size() - (at - runAt) >= length;
+    };
+    const auto read = [&](std::uint64_t length) {
+      const bool close = any && at >= lastEnd && at - lastEnd <= kCloseLocalHeaders;
+      const std::size_t count = static_cast<std::size_t>(close ? std::max<std::uint64_t>(length, kDirectoryRun) : length);
+      run = ReadAt(file, at, count);
+      runAt = at;
+      runToEnd = run.size() < count;
+      any = true;
+    };
+    const std::uint64_t fixedAndName = static_cast<std::uint64_t>(kZipFixedPart) + member.name.size();
+    if (!holds(fixedAndName)) read(std::max<std::uint64_t>(fixedAndName, kHeaderWindowSize));
+    const HeaderView fixed(std::string_view(run).substr(static_cast<std::size_t>(at - runAt), kZipFixedPart));
+    const std::uint64_t length =
+        static_cast<std::uint64_t>(kZipFixedPart) + fixed.Word(kZipNameLength) + fixed.Word(kZipExtraLength);
+    if (!holds(length)) read(length);
+    const std::string_view header = std::string_view(run).substr(static_cast<std::size_t>(at - runAt));
+    if (!ZipLocalHeaderHolds(header.substr(0, static_cast<std::size_t>(length)), member)) return false;
+    lastEnd = at + length;
+  }
+  return true;
 }
 
 bool ZipDirectoryWholeAt(const platform::ReadOnlyFile& file, std::int64_t offset) {

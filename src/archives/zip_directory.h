@@ -89,9 +89,10 @@ enum class ZipRecordRead {
 };
 // The record at the start of `bytes` into `member`, whose strings keep their
 // storage; `length` is what it takes, name, extra field and comment included.
-// `leading` is added to its local header offset; `window` is scratch.
-ZipRecordRead ParseZipRecord(std::string_view bytes, std::uint64_t leading, HeaderWindow& window,
-                             ZipDirectoryMember& member, std::size_t& length);
+// `leading` is added to its local header offset. The record is read in
+// place; `member` is written only when a whole record is found.
+ZipRecordRead ParseZipRecord(std::string_view bytes, std::uint64_t leading, ZipDirectoryMember& member,
+                             std::size_t& length);
 
 struct ZipRecordsRead {
   std::size_t used = 0;  // bytes of the whole records read
@@ -145,20 +146,31 @@ class ZipDirectoryCursor {
   // The next record: Record, End after the last (the records filled the
   // directory exactly), or Damaged (no whole record where one should be).
   ZipRecordRead Next(const platform::ReadOnlyFile& file, ZipDirectoryMember& member);
+  // What Next would read, without stepping past it.
+  ZipRecordRead Peek(const platform::ReadOnlyFile& file, ZipDirectoryMember& member);
   // File offset of the record the next Next reads.
   std::int64_t At() const;
 
  private:
+  ZipRecordRead Read(const platform::ReadOnlyFile& file, ZipDirectoryMember& member, bool step);
+
   ZipDirectoryPlace place_;
   std::uint64_t done_ = 0;  // bytes of the directory read as records
   std::string run_;
   std::size_t runAt_ = 0;
-  HeaderWindow window_;
 };
 
 // Reads the directory of the open archive: a few reads at the end of the
 // file, then the records in one pass.
 ZipDirectory ReadZipDirectory(const platform::ReadOnlyFile& file);
+// Whether the local header at `header`'s start is the one `member`'s record
+// places there: its signature, its fixed part and name whole in `header`
+// (the file's bytes from the offset on) and the record's name.
+bool ZipLocalHeaderHolds(std::string_view header, const ZipDirectoryMember& member);
+// Whether every member of the open archive's `directory` has a local header
+// that holds: one pass in the order of the headers, close ones read in runs.
+bool ZipLocalHeadersHold(const platform::ReadOnlyFile& file, const ZipDirectory& directory);
+
 // Whether a whole central directory starts at `offset` of the open archive
 // and runs on to a whole end record.
 bool ZipDirectoryWholeAt(const platform::ReadOnlyFile& file, std::int64_t offset);

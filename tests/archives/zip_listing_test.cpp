@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "archives/archive_members.h"
 #include "archives/entry_format.h"
 #include "archives/list_command.h"
 #include "archives/zip_bytes.h"
@@ -216,19 +217,30 @@ TEST_F(ZipListingTest, AnEmptyZipCutInsideItsEndRecordIsNoArchive) {
   }
 }
 
-TEST_F(ZipListingTest, ALocalHeaderThatDisagreesWithItsRecordIsDamaged) {
+// The listing reads the central directory alone, as zipfile does; a member
+// whose local header disagrees with its record is caught where the members
+// are read, by the check of a whole archive.
+TEST_F(ZipListingTest, ALocalHeaderThatDisagreesWithItsRecordIsCaughtWhereTheMembersAreRead) {
   const std::string whole = ZipBytes(Two());
   const std::size_t second = whole.find("PK\x03\x04", 1);
   std::string otherName = whole;
   otherName[second + 30 + 4] = '9';  // "file9" where the directory says "file2"
   std::string noHeader = whole;
   noHeader[second + 2] = 'X';
-  for (const std::string& bytes : {otherName, noHeader}) {
+  std::string cutName = whole;  // a name length that runs the header past its record's name
+  cutName[second + 26] = 6;
+  TempDir::WriteFile("T.ZIP", whole);
+  ASSERT_TRUE(ReadAllMembers("T.ZIP").has_value());
+  for (const std::string& bytes : {otherName, noHeader, cutName}) {
     TempDir::WriteFile("T.ZIP", bytes);
     const Listed listed = List("T.ZIP");
-    EXPECT_EQ(listed.status, kListDamaged);
-    EXPECT_EQ(listed.out, Line("file1", 13, "01/01/00"));
-    EXPECT_NE(listed.err.find("at offset " + std::to_string(second)), std::string::npos) << listed.err;
+    EXPECT_EQ(listed.status, kListComplete);
+    EXPECT_EQ(listed.out, kBoth);
+    EXPECT_EQ(listed.err, "");
+    if (HavePython()) {
+      EXPECT_EQ(PythonListing("T.ZIP"), kBoth);
+    }
+    EXPECT_FALSE(ReadAllMembers("T.ZIP").has_value());
   }
   // The directory's own second record is none: the listing stops there.
   std::string badRecord = whole;
@@ -239,6 +251,43 @@ TEST_F(ZipListingTest, ALocalHeaderThatDisagreesWithItsRecordIsDamaged) {
   EXPECT_EQ(listed.status, kListDamaged);
   EXPECT_EQ(listed.out, Line("file1", 13, "01/01/00"));
   EXPECT_NE(listed.err.find("at offset " + std::to_string(record)), std::string::npos) << listed.err;
+}
+
+// Every member's local header is checked where the members are read, close
+// ones and far ones alike, behind leading bytes too: the last member's
+// header spoiled makes the archive fail the check.
+TEST_F(ZipListingTest, TheCheckOfAWholeArchiveReadsEveryLocalHeader) {
+  std::vector<ZipMember> many;
+  for (int i = 0; i < 300; ++i) many.push_back(Named("m" + std::to_string(i), std::string(i % 7, 'x')));
+  std::vector<ZipMember> large = Two();
+  for (ZipMember& member : large) member.data = std::string(70000, 'd');  // far apart
+  std::vector<ZipMember> longExtra = Two();
+  longExtra[1].after = std::string(5000, '\0');  // bytes between the members
+  const struct Case {
+    const char* what;
+    std::vector<ZipMember> members;
+    ZipShape shape;
+  } cases[] = {
+      {"two members", Two(), {}},
+      {"300 small members, read in runs", many, {}},
+      {"large members", large, {}},
+      {"bytes between members", longExtra, {}},
+      {"leading bytes", Two(), Shape("MZ stub of a self-extractor", false)},
+      {"leading bytes and Zip64 end records", many, Shape(std::string(3000, 'S'), true)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string bytes = ZipBytes(c.members, c.shape);
+    TempDir::WriteFile("T.ZIP", bytes);
+    const auto members = ReadAllMembers("T.ZIP");
+    ASSERT_TRUE(members.has_value());
+    EXPECT_EQ(members->size(), c.members.size());
+    std::string spoiled = bytes;
+    spoiled[spoiled.rfind("PK\x03\x04") + 3] = 9;
+    TempDir::WriteFile("T.ZIP", spoiled);
+    EXPECT_EQ(List("T.ZIP").status, kListComplete);
+    EXPECT_FALSE(ReadAllMembers("T.ZIP").has_value());
+  }
 }
 
 TEST_F(ZipListingTest, AUnicodePathGivesTheNameWhateverTheHost) {
