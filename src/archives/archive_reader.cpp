@@ -1,6 +1,7 @@
 #include "archives/archive_reader.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <utility>
 
@@ -44,6 +45,13 @@ bool NameCutByEndOfFile(std::int64_t headerLength, const HeaderWindow& window, c
   if (window.size < headerLength) return true;
   const int wanted = name.length < 0 ? kPatternWidth : name.length;
   return static_cast<int>(name.stored.size()) < wanted;
+}
+
+// `bytes` into `text`, which keeps its storage: the names of one archive
+// are mostly of one length, so this is mostly one copy.
+void AssignBytes(std::string& text, std::string_view bytes) {
+  text.resize(bytes.size());
+  if (!bytes.empty()) std::memcpy(text.data(), bytes.data(), bytes.size());
 }
 
 // Probes the extensions for a name without a dot.
@@ -266,9 +274,9 @@ void ArchiveReader::TakeZipRecord() {
   const ZipDirectoryMember& record = zipRecord_;
   current_ = record.localHeader;
   headerPending_ = true;
-  const std::string& shown = record.ShownName();
-  name_.stored.assign(shown);
-  name_.text.assign(shown, 0, std::min<std::size_t>(shown.size(), kPatternWidth));
+  const std::string_view shown = record.ShownName();
+  AssignBytes(name_.stored, shown);
+  AssignBytes(name_.text, shown.substr(0, kPatternWidth));
   name_.length = static_cast<int>(shown.size());
   name_.encoding = record.encoding;
   directorySizes_ = MemberSizes{record.original, record.packed};

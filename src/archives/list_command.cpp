@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -97,15 +98,22 @@ constexpr std::size_t kNameWidth = static_cast<std::size_t>(kEntryNameWidth);
 // (nothing meant) for any other name.
 char* PutPlainNameField(std::string_view name, char* out) {
   if (name.size() > kNameWidth) return nullptr;
-  // 32 to 126 in one comparison: the bytes below 32 wrap round to 224 and up.
-  const auto printable = [](char c) { return static_cast<unsigned char>(c - 32) < 95; };
-  std::memset(out, ' ', kNameWidth);
-  // Checked and copied in one pass; what a name that fails left in `out` is
-  // written over.
-  for (std::size_t i = 0; i < name.size(); ++i) {
-    if (!printable(name[i])) return nullptr;
-    out[i] = name[i];
+  // Eight bytes a step: a byte below 32 or above 126 leaves its top bit set
+  // in one of the two tests (exact for any bytes, so no byte is missed).
+  // What lies past the name's end reads as spaces, which pass.
+  constexpr std::uint64_t kOnes = 0x0101010101010101u;
+  constexpr std::uint64_t kTops = 0x8080808080808080u;
+  char padded[16];
+  std::memset(padded, ' ', sizeof padded);
+  if (!name.empty()) std::memcpy(padded, name.data(), name.size());
+  for (std::size_t at = 0; at < sizeof padded; at += 8) {
+    std::uint64_t x = 0;
+    std::memcpy(&x, padded + at, 8);
+    const std::uint64_t below = (x - kOnes * 32) & ~x & kTops;
+    const std::uint64_t above = ((x + kOnes * (127 - 126)) | x) & kTops;
+    if ((below | above) != 0) return nullptr;
   }
+  std::memcpy(out, padded, kNameWidth);
   return out + kNameWidth;
 }
 

@@ -1,6 +1,7 @@
 #include "archives/zip_directory.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <numeric>
 #include <utility>
@@ -30,6 +31,13 @@ constexpr std::uint64_t kCloseLocalHeaders = 4 * 1024;
 // end record (with extensible data no writer fills), its locator and a
 // digital signature. Longer, and no whole end record follows.
 constexpr std::size_t kLongestTrail = 64 * 1024 + kZip64EndLength + kZipLocatorLength + kZipEndLength;
+
+// `bytes` into `text`, which keeps its storage: the names of one archive
+// are mostly of one length, so this is mostly one copy.
+void AssignBytes(std::string& text, std::string_view bytes) {
+  text.resize(bytes.size());
+  if (!bytes.empty()) std::memcpy(text.data(), bytes.data(), bytes.size());
+}
 
 bool AddChecked(std::uint64_t a, std::uint64_t b, std::uint64_t& sum) {
   if (a > std::numeric_limits<std::uint64_t>::max() - b) return false;
@@ -204,8 +212,11 @@ ZipRecordRead ParseZipRecord(std::string_view bytes, std::uint64_t leading, ZipD
   Zip64Values values{w.UnsignedLong(kZipCentralSize), w.UnsignedLong(kZipCentralPacked),
                      w.UnsignedLong(kZipCentralLocalOffset)};
   std::uint64_t localHeader = 0;
-  if (!ApplyZip64Extra(w, extraStart, extraEnd, values) || !AddChecked(values.localOffset, leading, localHeader) ||
-      localHeader > kLastOffset) {
+  // Only a value marked with all ones is looked for in the Zip64 block.
+  const bool marked = values.original == kZip64Marker || values.packed == kZip64Marker ||
+                      values.localOffset == kZip64Marker;
+  if ((marked && !ApplyZip64Extra(w, extraStart, extraEnd, values)) ||
+      !AddChecked(values.localOffset, leading, localHeader) || localHeader > kLastOffset) {
     return ZipRecordRead::Damaged;
   }
   member.localHeader = static_cast<std::int64_t>(localHeader);
@@ -218,7 +229,7 @@ ZipRecordRead ParseZipRecord(std::string_view bytes, std::uint64_t leading, ZipD
   member.host = w.Byte(kZipCentralHost);
   member.time = w.Word(kZipCentralTime);
   member.date = w.Word(kZipCentralDate);
-  member.name.assign(w.Bytes(kZipCentralFixedPart, nameLength));
+  AssignBytes(member.name, w.Bytes(kZipCentralFixedPart, nameLength));
   member.unicodeName.clear();
   member.hasUnicodeName = false;
   std::int64_t pathStart = 0;

@@ -238,7 +238,7 @@ TEST_F(ListCommandTest, ExitStatusSaysHowMuchOfTheDirectoryWasRead) {
   TempDir::WriteFile("a.txt", "first\n");
   TempDir::WriteFile("b.txt", "second\n");
   TempDir::WriteFile("c.txt", "third\n");
-  enum Damage { None, CutInside, Overwritten };
+  enum Damage { None, CutInside, Overwritten, RecordOverwritten };
   struct Case {
     const char* what;
     const char* tool;  // nullptr: no tool needed
@@ -259,8 +259,12 @@ TEST_F(ListCommandTest, ExitStatusSaysHowMuchOfTheDirectoryWasRead) {
       {"not an archive", nullptr, "plain text, no archive", "T.ZIP", None, 1, 0},
       {"no such file", "true", "true", "MISSING.ZIP", None, 1, 0},
       {"zip cut inside its third header", "zip", "zip -q T.ZIP a.txt b.txt c.txt", "T.ZIP", CutInside, 3, 2},
-      {"zip with garbage for its third header", "zip", "zip -q T.ZIP a.txt b.txt c.txt", "T.ZIP", Overwritten,
-       3, 2},
+      // The listing comes from the central directory, as zipfile's does: a
+      // spoiled local header is met where the member is read, not here.
+      {"zip with garbage for its third local header", "zip", "zip -q T.ZIP a.txt b.txt c.txt", "T.ZIP",
+       Overwritten, 0, 3},
+      {"zip with garbage for its third directory record", "zip", "zip -q T.ZIP a.txt b.txt c.txt", "T.ZIP",
+       RecordOverwritten, 3, 2},
       {"arj cut inside its third header", "arj", "arj a -y T.ARJ a.txt b.txt c.txt", "T.ARJ", CutInside, 3, 2},
   };
   for (const Case& c : cases) {
@@ -281,9 +285,14 @@ TEST_F(ListCommandTest, ExitStatusSaysHowMuchOfTheDirectoryWasRead) {
     if (c.damage != None) {
       std::string bytes = TempDir::ReadFile(c.archive);
       third = std::string(c.archive).ends_with(".ZIP") ? ThirdZipHeader(c.archive) : ArjHeaderOf(bytes, "c.txt");
+      if (c.damage == RecordOverwritten) {
+        const std::size_t first = bytes.find("PK\x01\x02");
+        third = static_cast<long>(bytes.find("PK\x01\x02", bytes.find("PK\x01\x02", first + 1) + 1));
+      }
       ASSERT_GT(third, 0);
       if (c.damage == CutInside) bytes.resize(static_cast<std::size_t>(third) + 10);
-      if (c.damage == Overwritten) bytes.replace(static_cast<std::size_t>(third), 4, "JUNK");
+      if (c.damage == Overwritten || c.damage == RecordOverwritten)
+        bytes.replace(static_cast<std::size_t>(third), 4, "JUNK");
       TempDir::WriteFile(c.archive, bytes);
     }
     CapturedStream o;
