@@ -392,6 +392,7 @@ int ArchiveReader::FindFirstAs(ArchiveType type, std::string_view path, std::str
   zipDirectory_.reset();
   directorySizes_.reset();
   runStart_ = -1;  // the file may have changed since the last walk
+  lastMoment_.reset();  // and the time zone
   HeaderWindow window;
   Read first = ReadWindowAt(type, 0, window);
   // A short first read is judged by the check, not by the read's status.
@@ -547,6 +548,13 @@ void ArchiveReader::Close() {
 
 MemberDate ArchiveReader::Date() const {
   if (fromDirectory_) return DecodeDateWord(zipRecord_.date);
+  // Members written together share their moment: its local day is worked
+  // out once.
+  std::uint32_t seconds = 0;
+  if (MemberUnixTimeOf(archive_.type, archive_.header, seconds)) {
+    if (!lastMoment_ || lastMoment_->seconds != seconds) lastMoment_ = Moment{seconds, DateOfUnixTime(seconds)};
+    return lastMoment_->date;
+  }
   return MemberDateOf(archive_.type, archive_.header);
 }
 

@@ -177,6 +177,12 @@ class ArchiveReader {
   ZipDirectoryMember zipRecord_;  // the current member's
   ZipDirectoryMember zipSpare_;   // the next record, as NextHeaderOffset looks ahead
   ZipRecordRead zipFirstRead_ = ZipRecordRead::End;
+  // The last Unix time Date() turned into a local day, and that day.
+  struct Moment {
+    std::uint32_t seconds = 0;
+    MemberDate date;
+  };
+  mutable std::optional<Moment> lastMoment_;
   // A run of the file read at once, for headers that stand close together.
   std::string run_;
   std::int64_t runStart_ = -1;  // -1: none

@@ -71,7 +71,7 @@ NameEncoding Utf8UnlessNot(std::string_view stored) {
   return IsUtf8(stored) ? NameEncoding::Utf8 : NameEncoding::Cp437;
 }
 
-MemberDate DateOfUnixTime(std::uint32_t seconds) {
+MemberDate LocalDateOfUnixTime(std::uint32_t seconds) {
   platform::CalendarDate date = platform::LocalDateOf(static_cast<std::int64_t>(seconds));
   return MemberDate{date.month, date.day, date.year};
 }
@@ -231,7 +231,7 @@ NameSpan LzhName(const HeaderWindow& w) {
 }
 
 MemberDate LzhDate(const HeaderWindow& w) {
-  return LzhHasExtendedHeader(w) ? DateOfUnixTime(w.UnsignedLong(kLzhTime))
+  return LzhHasExtendedHeader(w) ? LocalDateOfUnixTime(w.UnsignedLong(kLzhTime))
                                  : DecodeDateWord(w.Word(kLzhDate));
 }
 
@@ -361,7 +361,7 @@ NameEncoding ArjNameEncoding(const HeaderWindow& w, std::string_view stored) {
 }
 
 MemberDate ArjDate(const HeaderWindow& w) {
-  if (w.Byte(kArjHost) == kArjUnixHost) return DateOfUnixTime(w.UnsignedLong(kArjTime));
+  if (w.Byte(kArjHost) == kArjUnixHost) return LocalDateOfUnixTime(w.UnsignedLong(kArjTime));
   return DecodeDateWord(w.Word(kArjDate));
 }
 
@@ -550,12 +550,29 @@ void ReadMemberName(ArchiveType type, const HeaderWindow& window, MemberName& na
     // A stored name of the delivered length lies wholly inside the window: it
     // is the delivered name too (most names).
     if (name.stored.size() == static_cast<std::size_t>(delivered)) {
-      name.text = name.stored;
+      // One copy into the storage the text keeps (the names of one archive
+      // are mostly of one length).
+      name.text.resize(name.stored.size());
+      if (!name.stored.empty()) std::memcpy(name.text.data(), name.stored.data(), name.stored.size());
     } else {
       WindowText(window, span.start, delivered, name.text);
     }
   }
   name.encoding = NameEncodingOf(type, window, name.stored);
+}
+
+MemberDate DateOfUnixTime(std::uint32_t seconds) { return LocalDateOfUnixTime(seconds); }
+
+bool MemberUnixTimeOf(ArchiveType type, const HeaderWindow& window, std::uint32_t& seconds) {
+  if (type == ArchiveType::Lzh && LzhHasExtendedHeader(window)) {
+    seconds = window.UnsignedLong(kLzhTime);
+    return true;
+  }
+  if (type == ArchiveType::Arj && window.Byte(kArjHost) == kArjUnixHost) {
+    seconds = window.UnsignedLong(kArjTime);
+    return true;
+  }
+  return false;
 }
 
 MemberDate MemberDateOf(ArchiveType type, const HeaderWindow& window) {

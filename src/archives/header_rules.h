@@ -72,6 +72,11 @@ struct MemberDate {
   int year = 0;  // four digits
 };
 MemberDate MemberDateOf(ArchiveType type, const HeaderWindow& window);
+// The header's date as a Unix time, for the headers that give one (LZH
+// levels 2 and 3, ARJ from a Unix host); false for the others. Its date is
+// DateOfUnixTime's, the local day of that moment.
+bool MemberUnixTimeOf(ArchiveType type, const HeaderWindow& window, std::uint32_t& seconds);
+MemberDate DateOfUnixTime(std::uint32_t seconds);
 // A packed date word: day bits 0-4, month bits 5-8, year - 1980 bits 9-15.
 MemberDate DecodeDateWord(std::uint16_t word);
 
