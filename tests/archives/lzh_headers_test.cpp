@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -197,4 +199,44 @@ TEST_F(LzhHeadersTest, OnlyTheStubHeaderIsSkipped) {
 }
 
 }  // namespace
+// Members that share their moment and members that do not each show their
+// own local day, at every level that gives a Unix time, and a walk after the
+// time zone changed shows the new zone's day.
+TEST_F(LzhHeadersTest, EachMemberShowsTheLocalDayOfItsOwnMoment) {
+  const char* const zone = std::getenv("TZ");
+  const std::string before = zone != nullptr ? zone : "";
+  setenv("TZ", "UTC0", 1);
+  tzset();
+  PlainMember a = kReadme;
+  a.unixTime = 1704067200u;  // 2024-01-01 00:00 UTC
+  PlainMember b = a;
+  b.name = "B.TXT";
+  PlainMember c = a;
+  c.name = "C.TXT";
+  c.unixTime = 1704067200u + 86400u;  // a day later
+  PlainMember d = a;
+  d.name = "D.TXT";
+  for (int level : {2, 3}) {
+    SCOPED_TRACE(level);
+    TempDir::WriteFile("T.LZH", test::LzhArchive({a, b, c, d}, level));
+    std::vector<std::string> dates;
+    for (const ArchiveEntry& entry : Listed("T.LZH").entries) dates.push_back(entry.FileDate.substr(0, 8));
+    EXPECT_EQ(dates, (std::vector<std::string>{"01/01/24", "01/01/24", "01/02/24", "01/01/24"}));
+    // Midnight in UTC is the evening before west of it.
+    setenv("TZ", "EST5", 1);
+    tzset();
+    dates.clear();
+    for (const ArchiveEntry& entry : Listed("T.LZH").entries) dates.push_back(entry.FileDate.substr(0, 8));
+    EXPECT_EQ(dates, (std::vector<std::string>{"12/31/23", "12/31/23", "01/01/24", "12/31/23"}));
+    setenv("TZ", "UTC0", 1);
+    tzset();
+  }
+  if (zone != nullptr) {
+    setenv("TZ", before.c_str(), 1);
+  } else {
+    unsetenv("TZ");
+  }
+  tzset();
+}
+
 }  // namespace blurby
