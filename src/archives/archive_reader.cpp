@@ -271,7 +271,7 @@ bool ArchiveReader::StartFromZipDirectory() {
 // the member's data checks it there (ZipLocalHeaderHolds), and State() reads
 // it when asked for.
 void ArchiveReader::TakeZipRecord() {
-  const ZipDirectoryMember& record = zipRecord_;
+  const ZipRecordView& record = zipRecord_;
   current_ = record.localHeader;
   headerPending_ = true;
   const std::string_view shown = record.ShownName();
@@ -487,7 +487,6 @@ void ArchiveReader::FindNext(int& status) {
     return;
   }
   const ArchiveType type = archive_.type;
-  const std::string_view pattern = trimmedPattern_;
   bool found = false;
   while (status == kStatusFound && !found) {
     const std::int64_t current = current_;
@@ -535,7 +534,7 @@ void ArchiveReader::FindNext(int& status) {
     if (status == kStatusFound) {
       current_ = next;
       TakeDirectorySizes(next);
-      found = CurrentMemberMatches(pattern);
+      found = CurrentMemberMatches(trimmedPattern_);
     }
   }
   if (found) ++outcome_.members;

@@ -174,8 +174,10 @@ class ArchiveReader {
   bool fromDirectory_ = false;
   ZipDirectoryPlace zipPlace_;
   ZipDirectoryCursor zipCursor_;
-  ZipDirectoryMember zipRecord_;  // the current member's
-  ZipDirectoryMember zipSpare_;   // the next record, as NextHeaderOffset looks ahead
+  // The current member's record; its names are taken into name_ as it is
+  // read (the views do not last).
+  ZipRecordView zipRecord_;
+  ZipRecordView zipSpare_;  // the next record, as NextHeaderOffset looks ahead
   ZipRecordRead zipFirstRead_ = ZipRecordRead::End;
   // The last Unix time Date() turned into a local day, and that day.
   struct Moment {

@@ -193,7 +193,7 @@ NameEncoding ZipNameEncoding(std::uint16_t flags, std::uint8_t madeByVersion, st
   }
 }
 
-ZipRecordRead ParseZipRecord(std::string_view bytes, std::uint64_t leading, ZipDirectoryMember& member,
+ZipRecordRead ParseZipRecord(std::string_view bytes, std::uint64_t leading, ZipRecordView& record,
                              std::size_t& length) {
   if (bytes.size() < static_cast<std::size_t>(kZipCentralFixedPart)) {
     return bytes.size() < 4 || bytes.starts_with("PK\x01\x02") ? ZipRecordRead::Cut : ZipRecordRead::NoRecord;
@@ -219,44 +219,50 @@ ZipRecordRead ParseZipRecord(std::string_view bytes, std::uint64_t leading, ZipD
       !AddChecked(values.localOffset, leading, localHeader) || localHeader > kLastOffset) {
     return ZipRecordRead::Damaged;
   }
-  member.localHeader = static_cast<std::int64_t>(localHeader);
-  member.packed = values.packed;
-  member.original = values.original;
-  member.crc = w.UnsignedLong(kZipCentralCrc);
-  member.flags = w.Word(kZipCentralFlags);
-  member.method = w.Word(kZipCentralMethod);
-  member.madeByVersion = w.Byte(kZipCentralMadeByVersion);
-  member.host = w.Byte(kZipCentralHost);
-  member.time = w.Word(kZipCentralTime);
-  member.date = w.Word(kZipCentralDate);
-  AssignBytes(member.name, w.Bytes(kZipCentralFixedPart, nameLength));
-  member.unicodeName.clear();
-  member.hasUnicodeName = false;
+  record.localHeader = static_cast<std::int64_t>(localHeader);
+  record.packed = values.packed;
+  record.original = values.original;
+  record.crc = w.UnsignedLong(kZipCentralCrc);
+  record.flags = w.Word(kZipCentralFlags);
+  record.method = w.Word(kZipCentralMethod);
+  record.madeByVersion = w.Byte(kZipCentralMadeByVersion);
+  record.host = w.Byte(kZipCentralHost);
+  record.time = w.Word(kZipCentralTime);
+  record.date = w.Word(kZipCentralDate);
+  record.name = w.Bytes(kZipCentralFixedPart, nameLength);
+  record.unicodeName = {};
+  record.hasUnicodeName = false;
   std::int64_t pathStart = 0;
   std::int64_t pathEnd = 0;
   if (extraEnd > extraStart &&
       FindZipExtraBlock(w, extraStart, extraEnd, kZipUnicodePathId, pathStart, pathEnd) &&
       pathEnd > pathStart + kZipUnicodePathName.at &&
       w.Byte(kZipUnicodePathVersion, pathStart) == kZipUnicodePathVersion1 &&
-      w.UnsignedLong(kZipUnicodePathCrc, pathStart) == Crc32(member.name)) {
+      w.UnsignedLong(kZipUnicodePathCrc, pathStart) == Crc32(record.name)) {
     const std::int64_t nameAt = pathStart + kZipUnicodePathName.at;
-    member.unicodeName.assign(w.Bytes(nameAt, pathEnd - nameAt));
-    member.hasUnicodeName = true;
+    record.unicodeName = w.Bytes(nameAt, pathEnd - nameAt);
+    record.hasUnicodeName = true;
   }
-  member.encoding = ZipNameEncoding(member.flags, member.madeByVersion, member.host, member.hasUnicodeName);
+  record.encoding = ZipNameEncoding(record.flags, record.madeByVersion, record.host, record.hasUnicodeName);
   return ZipRecordRead::Record;
+}
+
+void ZipDirectoryMember::Take(const ZipRecordView& record) {
+  static_cast<ZipRecordValues&>(*this) = record;
+  AssignBytes(name, record.name);
+  AssignBytes(unicodeName, record.unicodeName);
 }
 
 ZipRecordsRead ParseZipDirectory(std::string_view bytes, std::uint64_t leading,
                                  std::vector<ZipDirectoryMember>& members) {
   ZipRecordsRead read;
-  ZipDirectoryMember member;
+  ZipRecordView view;
   for (;;) {
     std::size_t length = 0;
-    const ZipRecordRead record = ParseZipRecord(bytes.substr(read.used), leading, member, length);
+    const ZipRecordRead record = ParseZipRecord(bytes.substr(read.used), leading, view, length);
     if (record == ZipRecordRead::Damaged) read.damaged = true;
     if (record != ZipRecordRead::Record) break;
-    members.push_back(member);
+    members.emplace_back().Take(view);
     read.used += length;
   }
   return read;
@@ -337,7 +343,7 @@ void ZipDirectoryCursor::Start(const ZipDirectoryPlace& place) {
   runAt_ = 0;
 }
 
-ZipRecordRead ZipDirectoryCursor::Read(const platform::ReadOnlyFile& file, ZipDirectoryMember& member,
+ZipRecordRead ZipDirectoryCursor::Read(const platform::ReadOnlyFile& file, ZipRecordView& member,
                                        bool step) {
   const std::uint64_t size = place_.size;
   if (done_ >= size) return ZipRecordRead::End;
@@ -366,12 +372,12 @@ ZipRecordRead ZipDirectoryCursor::Read(const platform::ReadOnlyFile& file, ZipDi
   return ZipRecordRead::Damaged;  // no whole record where the directory says one is
 }
 
-ZipRecordRead ZipDirectoryCursor::Next(const platform::ReadOnlyFile& file, ZipDirectoryMember& member) {
-  return Read(file, member, true);
+ZipRecordRead ZipDirectoryCursor::Next(const platform::ReadOnlyFile& file, ZipRecordView& record) {
+  return Read(file, record, true);
 }
 
-ZipRecordRead ZipDirectoryCursor::Peek(const platform::ReadOnlyFile& file, ZipDirectoryMember& member) {
-  return Read(file, member, false);
+ZipRecordRead ZipDirectoryCursor::Peek(const platform::ReadOnlyFile& file, ZipRecordView& record) {
+  return Read(file, record, false);
 }
 
 std::int64_t ZipDirectoryCursor::At() const { return place_.start + static_cast<std::int64_t>(done_); }
@@ -388,8 +394,8 @@ ZipDirectory ReadZipDirectory(const platform::ReadOnlyFile& file) {
   if (place.sound) {
     ZipDirectoryCursor cursor;
     cursor.Start(place);
-    ZipDirectoryMember member;
-    while ((read = cursor.Next(file, member)) == ZipRecordRead::Record) directory.members.push_back(member);
+    ZipRecordView record;
+    while ((read = cursor.Next(file, record)) == ZipRecordRead::Record) directory.members.emplace_back().Take(record);
   }
   directory.sound = place.sound;
   directory.whole = directory.sound && read == ZipRecordRead::End;

@@ -52,7 +52,8 @@ std::uint64_t Zip64RecordBeforeLocator(const ZipEndRecord& end);
 // where it claims to start. False when the sums leave the file.
 bool LocateZipDirectory(const ZipEndRecord& end, std::uint64_t& start, std::uint64_t& leading);
 
-struct ZipDirectoryMember {
+// What a central record says of its member, but for the name.
+struct ZipRecordValues {
   std::int64_t localHeader = 0;  // file offset, leading bytes included
   std::uint64_t packed = 0;
   std::uint64_t original = 0;
@@ -63,12 +64,27 @@ struct ZipDirectoryMember {
   std::uint8_t host = 0;           // the writer's system
   std::uint16_t time = 0;          // DOS time and date
   std::uint16_t date = 0;
+  bool hasUnicodeName = false;  // a Unicode path block that holds for the stored name
+  NameEncoding encoding = NameEncoding::Utf8WhenValid;  // ZipNameEncoding's
+};
+
+// One record as it lies in the bytes read: its names are views of them,
+// good until those bytes are read over.
+struct ZipRecordView : ZipRecordValues {
+  std::string_view name;         // the stored name bytes
+  std::string_view unicodeName;  // from the Unicode path block; else empty
+  // The name to show: the Unicode path's when there is one.
+  std::string_view ShownName() const { return hasUnicodeName ? unicodeName : name; }
+};
+
+// One record with names of its own.
+struct ZipDirectoryMember : ZipRecordValues {
   std::string name;         // the stored name bytes
   std::string unicodeName;  // from a Unicode path block that holds for `name`; else empty
-  bool hasUnicodeName = false;
-  NameEncoding encoding = NameEncoding::Utf8WhenValid;  // ZipNameEncoding's
   // The name to show: the Unicode path's when there is one.
   const std::string& ShownName() const { return hasUnicodeName ? unicodeName : name; }
+  // Takes the record's values and copies its names.
+  void Take(const ZipRecordView& record);
 };
 
 // How a central record's name bytes are to be read: UTF-8 when flag bit 11
@@ -90,8 +106,9 @@ enum class ZipRecordRead {
 // The record at the start of `bytes` into `member`, whose strings keep their
 // storage; `length` is what it takes, name, extra field and comment included.
 // `leading` is added to its local header offset. The record is read in
-// place; `member` is written only when a whole record is found.
-ZipRecordRead ParseZipRecord(std::string_view bytes, std::uint64_t leading, ZipDirectoryMember& member,
+// place, its names left as views of `bytes`; `record` is written only when a
+// whole record is found.
+ZipRecordRead ParseZipRecord(std::string_view bytes, std::uint64_t leading, ZipRecordView& record,
                              std::size_t& length);
 
 struct ZipRecordsRead {
@@ -145,14 +162,15 @@ class ZipDirectoryCursor {
   void Start(const ZipDirectoryPlace& place);
   // The next record: Record, End after the last (the records filled the
   // directory exactly), or Damaged (no whole record where one should be).
-  ZipRecordRead Next(const platform::ReadOnlyFile& file, ZipDirectoryMember& member);
+  // Its names are views of the cursor's run, good until it reads again.
+  ZipRecordRead Next(const platform::ReadOnlyFile& file, ZipRecordView& record);
   // What Next would read, without stepping past it.
-  ZipRecordRead Peek(const platform::ReadOnlyFile& file, ZipDirectoryMember& member);
+  ZipRecordRead Peek(const platform::ReadOnlyFile& file, ZipRecordView& record);
   // File offset of the record the next Next reads.
   std::int64_t At() const;
 
  private:
-  ZipRecordRead Read(const platform::ReadOnlyFile& file, ZipDirectoryMember& member, bool step);
+  ZipRecordRead Read(const platform::ReadOnlyFile& file, ZipRecordView& record, bool step);
 
   ZipDirectoryPlace place_;
   std::uint64_t done_ = 0;  // bytes of the directory read as records
