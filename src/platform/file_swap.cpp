@@ -8,6 +8,7 @@
 
 #include <cerrno>
 
+#include "platform/own_files.h"
 #include "platform/spawn_setup.h"
 
 namespace blurby::platform {
@@ -30,20 +31,7 @@ int CopyBytes(const std::string& from, const std::string& to) {
     close(in);
     return error;
   }
-  int error = 0;
-  char buffer[65536];
-  for (;;) {
-    const ssize_t got = read(in, buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) {
-      error = errno;
-      break;
-    }
-    if (got == 0) break;
-    error = WriteAll(out, buffer, static_cast<std::size_t>(got));
-    if (error != 0) break;
-  }
-  if (error == 0 && fsync(out) != 0) error = errno;
+  int error = CopyDescriptor(in, out);
   if (close(out) != 0 && error == 0) error = errno;
   close(in);
   if (error != 0) unlink(to.c_str());

@@ -33,23 +33,14 @@ int CopyWhole(const std::string& from, const std::string& to) {
     close(in);
     return error;
   }
-  int error = 0;
-  char buffer[65536];
-  for (;;) {
-    const ssize_t got = read(in, buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) error = errno;
-    if (got <= 0) break;
-    error = WriteAll(out, buffer, static_cast<std::size_t>(got));
-    if (error != 0) break;
-  }
+  int error = CopyDescriptor(in, out);
   struct stat info {};
   if (error == 0 && fstat(in, &info) == 0) {
     const timespec times[2] = {info.st_atim, info.st_mtim};
     futimens(out, times);
     fchmod(out, info.st_mode & 07777);
+    if (fsync(out) != 0) error = errno;
   }
-  if (error == 0 && fsync(out) != 0) error = errno;
   if (close(out) != 0 && error == 0) error = errno;
   close(in);
   if (error != 0) unlink(to.c_str());

@@ -84,18 +84,8 @@ std::optional<std::string> MoveAsRecorded(const std::string& from, const std::st
 int CopyInto(const std::string& from, int out) {
   const int in = open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
   if (in < 0) return errno;
-  char buffer[16384];
-  int error = 0;
-  for (;;) {
-    const ssize_t got = read(in, buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) error = errno;
-    if (got <= 0) break;
-    error = WriteAll(out, buffer, static_cast<std::size_t>(got));
-    if (error != 0) break;
-  }
+  const int error = CopyDescriptor(in, out);
   close(in);
-  if (error == 0 && fsync(out) != 0) error = errno;
   return error;
 }
 
@@ -289,6 +279,19 @@ int WriteAll(int fd, const char* bytes, std::size_t count) {
     count -= static_cast<std::size_t>(wrote);
   }
   return 0;
+}
+
+int CopyDescriptor(int in, int out) {
+  char buffer[65536];
+  for (;;) {
+    const ssize_t got = read(in, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return errno;
+    if (got == 0) break;
+    const int error = WriteAll(out, buffer, static_cast<std::size_t>(got));
+    if (error != 0) return error;
+  }
+  return fsync(out) == 0 ? 0 : errno;
 }
 
 void CloseDescriptor(int fd) {

@@ -104,6 +104,9 @@ int OpenRegularFile(const std::string& path, const std::optional<FileLook>& expe
 // Writes all of it. 0, or the errno value of the failure (ENOSPC when the
 // file takes no more).
 int WriteAll(int fd, const char* bytes, std::size_t count);
+// Copies what is left to read of `in` to `out` and flushes `out` to the disk.
+// 0, or the errno value of the failure.
+int CopyDescriptor(int in, int out);
 void CloseDescriptor(int fd);
 // The names in a directory, "." and ".." left out; empty when unreadable.
 std::vector<std::string> NamesIn(const std::string& directory);
