@@ -3,9 +3,9 @@
 # missing is installed, so a second run costs nothing.
 set -euo pipefail
 
-runtime=(libncursesw6 libarchive13 zip unzip arj lhasa nomarch)
+runtime=(libncursesw6 libarchive13 zip unzip arj lhasa nomarch unar 7zip)
 build=(build-essential cmake pkg-config libncurses-dev libarchive-dev)
-testing=(libgtest-dev libgmock-dev libbenchmark-dev tmux arc clang libclang-rt-dev groff-base man-db libarchive-tools python3)
+testing=(libgtest-dev libgmock-dev libbenchmark-dev tmux arc clang libclang-rt-dev groff-base man-db libarchive-tools python3 xorriso gcab)
 
 case "${1:-run}" in
   run) wanted=("${runtime[@]}" "${build[@]}") ;;

@@ -21,13 +21,16 @@ constexpr std::string_view kUsage =
     "       blurby --diz [--raw | --json] ARCHIVE\n"
     "       blurby --check [--json] [DIR | ARCHIVE...]\n"
     "       blurby --export FORMAT [-o FILE] [DIR]\n"
+    "       blurby --insert FILE ARCHIVE...\n"
+    "       blurby --delete ARCHIVE...\n"
     "       blurby -h | --help\n"
     "       blurby -V | --version\n"
     "\n"
     "A full-screen FILE_ID.DIZ utility for ZIP and ARJ archives. It works on the\n"
     "archives of one directory: DIR, or else the current directory. It needs a\n"
     "terminal of at least 80 x 24. The script modes read ZIP, ARJ, LZH, ARC, PAK\n"
-    "and ZOO archives without the screen.\n"
+    "and ZOO archives without the screen, and also 7z, RAR, tar (plain, gzip,\n"
+    "bzip2, xz, zstd), cpio, ISO 9660 and cabinet archives.\n"
     "\n"
     "  DIR              start in this directory\n"
     "  --list ARCHIVE...  print the members (name, size, date) and exit;\n"
@@ -41,6 +44,9 @@ constexpr std::string_view kUsage =
     "                   CR LF line ends; 0 written, 1 not written\n"
     "  -o FILE          with --export: replace FILE once the list is complete\n"
     "  --json           with --list, --diz, --check: one JSON object per line\n"
+    "  --insert FILE ARCHIVE...  put FILE into each ZIP, ARJ or 7z archive as its\n"
+    "                   FILE_ID.DIZ (FILE stays); one line each; 0 all done, 1 not\n"
+    "  --delete ARCHIVE...  take FILE_ID.DIZ out of each; 0 all done, 1 not\n"
     "  -h, --help       show this text and exit\n"
     "  -V, --version    show the version and exit\n"
     "  --               end of options (for a name that begins with -)\n"
@@ -50,7 +56,7 @@ constexpr const char* kHint = "Try 'blurby --help' for more information.\n";
 // The options of the script modes (batch/script_command.h).
 bool IsScriptOption(std::string_view arg) {
   return arg == "--diz" || arg == "--check" || arg == "--export" || arg == "--json" || arg == "--raw" ||
-         arg == "-o" || arg.starts_with("--export=") || arg.starts_with("-o");
+         arg == "--insert" || arg == "--delete" || arg == "-o" || arg.starts_with("--export=") || arg.starts_with("-o");
 }
 
 CommandLine Mistake(std::string error) {

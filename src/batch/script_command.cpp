@@ -16,6 +16,7 @@
 #include "archives/format_date.h"
 #include "archives/list_command.h"
 #include "batch/area_entries.h"
+#include "batch/batch_change.h"
 #include "batch/archive_survey.h"
 #include "batch/board_lists.h"
 #include "batch/description_text.h"
@@ -585,6 +586,7 @@ int ListOne(const std::string& name, bool json, Output& output, std::FILE* out, 
 }  // namespace
 
 int RunScriptCommand(const std::vector<std::string_view>& args, std::FILE* out, std::FILE* err) {
+  if (const std::optional<int> changed = RunBatchChangeCommand(args, out, err)) return *changed;
   const ScriptArgs parsed = Parse(args);
   if (!parsed.error.empty()) {
     std::fprintf(err, "blurby: %s\nTry 'blurby --help' for more information.\n", parsed.error.c_str());
