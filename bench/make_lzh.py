@@ -65,4 +65,5 @@ def main():
         f.write(b"\0")
 
 
-main()
+if __name__ == "__main__":
+    main()

@@ -3,12 +3,14 @@
 // a shared machine falls on both sides. The ratio A / B is taken pair by pair
 // and its median reported with its spread.
 //
-//   paired_runs [--pairs N] [--warmup W] -- COMMAND A... -- COMMAND B...
+//   paired_runs [--pairs N] [--warmup W] [--any-status] -- COMMAND A... -- COMMAND B...
 //
 // Prints one line: pairs, A's median ms, B's median ms, then the ratio's
 // median, lower quartile, upper quartile, minimum and maximum. Standard input
 // is /dev/null and both outputs go to /dev/null. Exit status 1 when either
-// command fails to start or ends with a status other than 0.
+// command fails to start or ends with a status other than 0 (with
+// --any-status: when it fails to start or is killed; a check that finds
+// archives falling short ends with 1 and still counts).
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -33,6 +35,8 @@ double NowMs() {
 }
 
 // One run's wall time in ms, or a negative value when it failed.
+bool anyStatus = false;
+
 double TimeOnce(const std::vector<char*>& argv) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
@@ -48,7 +52,7 @@ double TimeOnce(const std::vector<char*>& argv) {
   while (waitpid(pid, &status, 0) < 0) {
   }
   const double elapsed = NowMs() - start;
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? elapsed : -1;
+  return WIFEXITED(status) && (anyStatus || WEXITSTATUS(status) == 0) ? elapsed : -1;
 }
 
 double Quantile(std::vector<double> values, double q) {
@@ -60,7 +64,7 @@ double Quantile(std::vector<double> values, double q) {
 }
 
 int Usage() {
-  std::fputs("usage: paired_runs [--pairs N] [--warmup W] -- COMMAND A... -- COMMAND B...\n", stderr);
+  std::fputs("usage: paired_runs [--pairs N] [--warmup W] [--any-status] -- COMMAND A... -- COMMAND B...\n", stderr);
   return 2;
 }
 
@@ -75,6 +79,8 @@ int main(int argc, char** argv) {
       pairs = std::atoi(argv[++at]);
     } else if (at + 1 < argc && std::strcmp(argv[at], "--warmup") == 0) {
       warmup = std::atoi(argv[++at]);
+    } else if (std::strcmp(argv[at], "--any-status") == 0) {
+      anyStatus = true;
     } else {
       return Usage();
     }
