@@ -18,6 +18,7 @@
 #include "platform/file_write.h"
 #include "platform/own_files.h"
 #include "platform/private_dir.h"
+#include "platform/run_recovery.h"
 #include "platform/text_locale.h"
 
 namespace blurby {
@@ -155,6 +156,12 @@ int RunBatchChange(const BatchChange& change, std::FILE* out, std::FILE* err) {
       Line(err, "blurby: cannot read " + Shown(change.file) + ": " + *why + " - nothing was changed");
       return kBatchNotAllDone;
     }
+  }
+  // What runs killed before this one left (beside these archives too) is
+  // undone first, from their records.
+  for (const platform::Leftover& leftover : platform::RecoverEndedRuns().leftovers) {
+    Line(err, "blurby: " + Shown(leftover.realName) + " could not be put back - it is kept as " +
+                  Shown(leftover.asideName));
   }
   ArmStopRequest();
   int status = kBatchAllDone;
