@@ -50,7 +50,13 @@ MemberListing ListForeignArchive(const std::string& path, BatchFormat format) {
   const LibraryListing read = ListWithLibrary(path);
   switch (read.end) {
     case LibraryEnd::Complete: listing.status = ListingStatus::Complete; break;
-    case LibraryEnd::Damaged: listing.status = ListingStatus::Damaged; break;
+    case LibraryEnd::Damaged:
+      // Names encrypted with the data (7z -mhe) are no damage: nothing can
+      // be read without the password.
+      listing.status = read.members.empty() && read.problem.find("ncrypt") != std::string::npos
+                           ? ListingStatus::Unreadable
+                           : ListingStatus::Damaged;
+      break;
     case LibraryEnd::Unreadable:
       // A file that opens but that no format here takes is no archive.
       listing.status = read.error != 0 ? ListingStatus::Unreadable : ListingStatus::NotAnArchive;

@@ -231,7 +231,7 @@ TEST_F(ForeignFormatsTest, EncryptedMembersAndDirectoriesAreReportedAsSuch) {
   // Encrypted names too: nothing can be listed, and nothing hangs asking.
   ASSERT_EQ(Shell("7zz a -bd -y -pSECRET -mhe=on sealed.7z FILE_ID.DIZ"), 0);
   const MemberListing sealed = ListForeignArchive("sealed.7z", BatchFormat::SevenZip);
-  EXPECT_NE(sealed.status, ListingStatus::Complete);
+  EXPECT_EQ(sealed.status, ListingStatus::Unreadable);
   EXPECT_TRUE(sealed.members.empty());
 
   TempDir::WriteFile("flagged.rar", test::Rar4Archive({{"FILE_ID.DIZ", std::string(kDiz), 0, 0, 0, true}}));
