@@ -4,6 +4,8 @@
 // lying archiver changes nothing.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -207,6 +209,17 @@ TEST_F(BatchChangeTest, ASevenZipThat7zzGetsWrongStaysAsItWas) {
   }
   EXPECT_NE(Change(ArchiverOperation::Delete, {"area/three.7z"}, "").err.find("ERROR: no room"), std::string::npos);
   EXPECT_EQ(TempDir::ReadFile("area/three.7z"), before);
+}
+
+TEST_F(BatchChangeTest, WhatAKilledRunLeftBesideTheArchivesGoesFirst) {
+  // A run that is no longer alive (no process has this id) and one that is.
+  ASSERT_EQ(Shell("mkdir area/.blurby-2147480000-AbCdEf && touch area/.blurby-2147480000-AbCdEf/one.zip"), 0);
+  const std::string live = "area/.blurby-" + std::to_string(getppid()) + "-AbCdEf";
+  ASSERT_EQ(Shell("mkdir " + live), 0);
+  const BatchRun run = Change(ArchiverOperation::Delete, {"area/one.zip"}, "");
+  EXPECT_EQ(run.status, kBatchAllDone) << run.err;
+  EXPECT_FALSE(TempDir::Exists("area/.blurby-2147480000-AbCdEf"));
+  EXPECT_TRUE(TempDir::Exists(live));
 }
 
 TEST_F(BatchChangeTest, ASymlinkedArchiveIsChangedAtItsTarget) {

@@ -284,6 +284,20 @@ TEST_F(ForeignFormatsTest, NamesThatAreNotUtf8AreDecodedAndMarked) {
   }
 }
 
+TEST_F(ForeignFormatsTest, UnarWorksInADirectoryOfItsOwnInsideTheScratchAndLeavesNothing) {
+  if (!HaveTool("unar") || !HaveTool("lsar")) GTEST_SKIP() << "unar is not installed";
+  TempDir::WriteFile("area.zoo", test::ZooArchive({{"FILE_ID.DIZ", std::string(kDiz), 0, 0}}));
+  TempDir::MakeDirectory("scratch");
+  ListedMember diz;
+  diz.storedName = "FILE_ID.DIZ";
+  diz.size = kDiz.size();
+  const MemberRead read = ReadForeignMember("area.zoo", BatchFormat::Zoo, diz, 64 * 1024, dir().path() + "/scratch");
+  EXPECT_EQ(read.bytes, kDiz);
+  EXPECT_EQ(Output("ls -A scratch"), "");
+  // The archive's directory is not written either.
+  EXPECT_EQ(Output("LC_ALL=C ls -A"), "DOCS\nFILE_ID.DIZ\narea.zoo\nscratch\n");
+}
+
 TEST(UnarIndexTest, TheOrdinalSkipsDeletedEntriesAndNamesAreNoFields) {
   const std::string json = R"({
   "lsarFormatVersion": 2,
