@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "batch/foreign_member.h"
+#include "batch/reader_program_lock.h"
 #include "platform/child_process.h"
 #include "platform/child_stream.h"
 #include "platform/own_files.h"
@@ -190,13 +191,9 @@ struct StreamOutcome {
   std::string output;
   std::string messages;
 };
-// One reader program runs at a time, whichever thread asks: the signal
-// cleanup (platform/signal_cleanup.h) knows one child, which a fatal signal
-// must end. The archives read through libarchive go on in parallel.
-std::mutex& ChildLock() {
-  static std::mutex lock;
-  return lock;
-}
+// One reader program runs at a time, whichever thread asks
+// (batch/reader_program_lock.h).
+std::mutex& ChildLock() { return ReaderProgramLock(); }
 
 StreamOutcome StreamProgram(const std::string& program, const std::vector<std::string>& args,
                             const std::string& directory, std::size_t limit, bool streamed = true) {

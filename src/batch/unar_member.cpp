@@ -3,9 +3,11 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <mutex>
 #include <optional>
 #include <vector>
 
+#include "batch/reader_program_lock.h"
 #include "platform/child_process.h"
 #include "platform/child_stream.h"
 #include "platform/own_files.h"
@@ -68,6 +70,7 @@ struct ProgramOutput {
 // output: one more than the limit says that there was more.
 ProgramOutput RunForOutput(const std::string& program, std::vector<std::string> args, const std::string& directory,
                            std::size_t limit) {
+  const std::lock_guard<std::mutex> turn(ReaderProgramLock());
   ProgramOutput result;
   auto child = platform::StreamingChild::Start({program, std::move(args), directory, 0});
   if (!child) return result;

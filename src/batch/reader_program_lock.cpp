@@ -1,0 +1,10 @@
+#include "batch/reader_program_lock.h"
+
+namespace blurby {
+
+std::mutex& ReaderProgramLock() {
+  static std::mutex lock;
+  return lock;
+}
+
+}  // namespace blurby
