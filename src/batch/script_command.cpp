@@ -23,6 +23,7 @@
 #include "batch/json_text.h"
 #include "batch/replacing_file.h"
 #include "batch/survey_pool.h"
+#include "platform/calendar.h"
 #include "platform/private_dir.h"
 #include "platform/text_encoding.h"
 #include "platform/text_locale.h"
@@ -586,6 +587,7 @@ int ListOne(const std::string& name, bool json, Output& output, std::FILE* out, 
 }  // namespace
 
 int RunScriptCommand(const std::vector<std::string_view>& args, std::FILE* out, std::FILE* err) {
+  platform::NameLocalTimeZone();
   if (const std::optional<int> changed = RunBatchChangeCommand(args, out, err)) return *changed;
   const ScriptArgs parsed = Parse(args);
   if (!parsed.error.empty()) {

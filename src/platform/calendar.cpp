@@ -1,5 +1,9 @@
 #include "platform/calendar.h"
 
+#include <stdlib.h>
+
+#include <cstdlib>
+
 #include <ctime>
 
 namespace blurby::platform {
@@ -12,5 +16,9 @@ CalendarDate LocalDateOf(std::int64_t unixSeconds) {
 }
 
 CalendarDate Today() { return LocalDateOf(static_cast<std::int64_t>(std::time(nullptr))); }
+
+void NameLocalTimeZone() {
+  if (std::getenv("TZ") == nullptr) setenv("TZ", ":/etc/localtime", 0);
+}
 
 }  // namespace blurby::platform
