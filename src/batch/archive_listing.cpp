@@ -1,6 +1,7 @@
 #include "batch/archive_listing.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -169,9 +170,20 @@ BatchFormat DetectFormat(const std::string& path) {
     if (n <= 0) break;
     got += static_cast<std::size_t>(n);
   }
-  close(fd);
   first.resize(got);
-  return FormatFromSignature(first);
+  BatchFormat format = FormatFromSignature(first);
+  // An ISO 9660 image says what it is 32 KiB in: "CD001" in its first
+  // volume descriptor, after the 16 sectors of its system area.
+  constexpr off_t kVolumeDescriptorId = 16 * 2048 + 1;
+  char id[5] = {};
+  struct stat look {};
+  if (format == BatchFormat::None && fstat(fd, &look) == 0 && S_ISREG(look.st_mode) &&
+      pread(fd, id, sizeof id, kVolumeDescriptorId) == static_cast<ssize_t>(sizeof id) &&
+      std::string_view(id, sizeof id) == "CD001") {
+    format = BatchFormat::Iso;
+  }
+  close(fd);
+  return format;
 }
 
 MemberListing ListArchive(const std::string& path, BatchFormat format) {

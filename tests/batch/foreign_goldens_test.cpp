@@ -4,6 +4,7 @@
 // of --list, --diz, --check, --export and --json against goldens.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -146,6 +147,20 @@ TEST_F(ForeignGoldensTest, JsonNamesTheMembersOfTheNewFormats) {
       << diz.out;
   const Ran check = Blurby("--check --json nodiz.tbz2");
   EXPECT_NE(check.out.find("no FILE_ID.DIZ"), std::string::npos) << check.out;
+}
+
+TEST_F(ForeignGoldensTest, AnEndingOfNoKnownTypeLeavesItToTheFirstBytes) {
+  ASSERT_EQ(Shell("cd corpus && cp seven.7z seven.bin && cp five.rar rar.dat && cp image.iso image.img && "
+                  "cp gzip.tar.gz tape.dat && cp cabinet.cab setup.bin2"),
+            0);
+  for (const std::string name : {"seven.bin", "rar.dat", "image.img", "tape.dat", "setup.bin2"}) {
+    SCOPED_TRACE(name);
+    const Ran ran = Blurby("--list " + name);
+    EXPECT_EQ(ran.status, 0) << ran.err;
+    std::string upper = ran.out;  // the cabinet holds it in small letters
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    EXPECT_NE(upper.find("FILE_ID.DIZ"), std::string::npos) << ran.out;
+  }
 }
 
 TEST_F(ForeignGoldensTest, DamagedAndHostileArchivesInTheMiddleDoNotStopTheRun) {
