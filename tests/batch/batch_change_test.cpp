@@ -211,6 +211,21 @@ TEST_F(BatchChangeTest, ASevenZipThat7zzGetsWrongStaysAsItWas) {
   EXPECT_EQ(TempDir::ReadFile("area/three.7z"), before);
 }
 
+TEST_F(BatchChangeTest, A7zDescriptionInSmallLettersIsReplacedNotDoubled) {
+  ASSERT_EQ(Shell("7zz a -bd -y area/small.7z file_id.diz README.TXT"), 0);
+  const BatchRun run = Change(ArchiverOperation::Insert, {"area/small.7z"});
+  EXPECT_EQ(run.status, kBatchAllDone) << run.err;
+  const Held held = HeldIn7z("area/small.7z");
+  EXPECT_EQ(held.descriptions, 1);
+  EXPECT_EQ(held.bytes, kNew);
+  const LibraryListing listing = ListWithLibrary("area/small.7z");
+  bool upper = false;
+  for (const LibraryMember& member : listing.members) upper = upper || member.name == "FILE_ID.DIZ";
+  EXPECT_TRUE(upper);
+  EXPECT_EQ(Change(ArchiverOperation::Delete, {"area/small.7z"}, "").out, "area/small.7z: FILE_ID.DIZ deleted\n");
+  EXPECT_EQ(HeldIn7z("area/small.7z").descriptions, 0);
+}
+
 TEST_F(BatchChangeTest, WhatAKilledRunLeftBesideTheArchivesGoesFirst) {
   // A run that is no longer alive (no process has this id) and one that is.
   ASSERT_EQ(Shell("mkdir area/.blurby-2147480000-AbCdEf && touch area/.blurby-2147480000-AbCdEf/one.zip"), 0);
