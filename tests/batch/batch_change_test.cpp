@@ -226,15 +226,33 @@ TEST_F(BatchChangeTest, A7zDescriptionInSmallLettersIsReplacedNotDoubled) {
   EXPECT_EQ(HeldIn7z("area/small.7z").descriptions, 0);
 }
 
-TEST_F(BatchChangeTest, WhatAKilledRunLeftBesideTheArchivesGoesFirst) {
-  // A run that is no longer alive (no process has this id) and one that is.
-  ASSERT_EQ(Shell("mkdir area/.blurby-2147480000-AbCdEf && touch area/.blurby-2147480000-AbCdEf/one.zip"), 0);
-  const std::string live = "area/.blurby-" + std::to_string(getppid()) + "-AbCdEf";
-  ASSERT_EQ(Shell("mkdir " + live), 0);
+TEST_F(BatchChangeTest, WhatAKilledRunLeftBesideTheArchivesGoesAtTheNextRun) {
+  // A 7zz that takes its time, so that the program is killed while it runs,
+  // with its private directory beside the archive.
+  TempDir::MakeDirectory("bin");
+  TempDir::WriteFile("bin/7zz", "#!/bin/sh\nexec sleep 987\n");
+  TempDir::SetMode("bin/7zz", 0755);
+  const std::string before = TempDir::ReadFile("area/four.7z");
+  ASSERT_EQ(std::system(("PATH=\"$PWD/bin:$PATH\" " + std::string(BLURBY_BINARY) +
+                         " --insert new.diz area/four.7z </dev/null >/dev/null 2>&1 & echo $! > run.pid")
+                            .c_str()),
+            0);
+  bool inHand = false;
+  for (int i = 0; i < 200 && !inHand; ++i) {
+    usleep(50 * 1000);
+    inHand = Shell("ls -d area/.blurby-* && pgrep -f '^sleep 987$' >/dev/null") == 0;
+  }
+  ASSERT_TRUE(inHand) << "the program never reached 7zz";
+  ASSERT_EQ(Shell("kill -KILL $(cat run.pid)"), 0);
+  usleep(100 * 1000);
+  EXPECT_EQ(TempDir::ReadFile("area/four.7z"), before);
+  EXPECT_EQ(Shell("ls -d area/.blurby-*"), 0);  // left by the killed run
+
   const BatchRun run = Change(ArchiverOperation::Delete, {"area/one.zip"}, "");
   EXPECT_EQ(run.status, kBatchAllDone) << run.err;
-  EXPECT_FALSE(TempDir::Exists("area/.blurby-2147480000-AbCdEf"));
-  EXPECT_TRUE(TempDir::Exists(live));
+  EXPECT_NE(Shell("ls -d area/.blurby-*"), 0) << "the killed run's directory is still there";
+  EXPECT_NE(Shell("pgrep -f '^sleep 987$'"), 0) << "the killed run's 7zz still runs";
+  EXPECT_EQ(TempDir::ReadFile("area/four.7z"), before);
 }
 
 TEST_F(BatchChangeTest, ASymlinkedArchiveIsChangedAtItsTarget) {
