@@ -12,6 +12,7 @@
 #include "platform/child_stream.h"
 #include "platform/own_files.h"
 #include "platform/private_dir.h"
+#include "platform/tree_removal.h"
 
 namespace blurby {
 
