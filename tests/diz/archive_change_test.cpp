@@ -352,9 +352,11 @@ TEST_F(ArchiveChangeTest, AnArchiveChangedOrGoneWhileEditingIsNotOverwrittenAndT
     bool draft;    // the user's own FILE_ID.DIZ is in the directory
     bool vanish;   // the archive is deleted rather than replaced
     const char* kept;
+    bool taken001 = false;  // a FILE_ID.001 of the user's is there too
   } cases[] = {
       {"replaced", false, false, "FILE_ID.DIZ"},
       {"replaced, with a draft", true, false, "FILE_ID.001"},
+      {"replaced, with a draft and a FILE_ID.001", true, false, "FILE_ID.002", true},
       {"deleted", false, true, "FILE_ID.DIZ"},
   };
   for (const char* ext : {".ZIP", ".ARJ"}) {
@@ -364,6 +366,7 @@ TEST_F(ArchiveChangeTest, AnArchiveChangedOrGoneWhileEditingIsNotOverwrittenAndT
       SetDefaultExt(ext);
       const std::string archive = Make(ext, {Member("FILE_ID.DIZ", "From the archive\r\n")});
       if (c.draft) TempDir::WriteFile("FILE_ID.DIZ", "my draft\r\n");
+      if (c.taken001) TempDir::WriteFile("FILE_ID.001", "kept before\r\n");
       // Another program's archive of the same name, made before the editor opens.
       TempDir::MakeDirectory("other");
       ASSERT_EQ(chdir("other"), 0);
@@ -393,6 +396,9 @@ TEST_F(ArchiveChangeTest, AnArchiveChangedOrGoneWhileEditingIsNotOverwrittenAndT
       }
       if (c.draft) {
         EXPECT_EQ(TempDir::ReadFile("FILE_ID.DIZ"), "my draft\r\n") << label;
+      }
+      if (c.taken001) {
+        EXPECT_EQ(TempDir::ReadFile("FILE_ID.001"), "kept before\r\n") << label;
       }
     }
   }
