@@ -129,9 +129,10 @@ CommandLine ParseCommandLine(const std::vector<std::string_view>& args) {
       return line;
     } else if (arg == "--list") {
       if (list) return Mistake("option '--list' given twice");
-      if (i + 1 == args.size()) return Mistake("option '--list' needs an archive name");
       list = true;
-      line.archives.emplace_back(args[++i]);
+      // The archive may follow as the next word, or after an option of the
+      // script modes (--list --json ARCHIVE, as the usage writes it).
+      if (i + 1 < args.size() && !IsScriptOption(args[i + 1]) && args[i + 1] != "--") line.archives.emplace_back(args[++i]);
     } else if (IsScriptOption(arg)) {
       script = true;
     } else {
@@ -145,6 +146,7 @@ CommandLine ParseCommandLine(const std::vector<std::string_view>& args) {
   }
   if (list) {
     for (const std::string_view operand : operands) line.archives.emplace_back(operand);
+    if (line.archives.empty()) return Mistake("option '--list' needs an archive name");
     line.action = CommandLine::Action::kList;
     return line;
   }

@@ -70,6 +70,9 @@ TEST(CommandLine, ParsesEachForm) {
       {{"--check"}, Action::kScript, "", "", ""},
       {{"--export", "files.bbs", "-o", "F", "dir"}, Action::kScript, "", "", ""},
       {{"--json", "--list", "A.ZIP"}, Action::kScript, "", "A.ZIP", ""},
+      // The order the usage gives: the script modes read the operands.
+      {{"--list", "--json", "A.ZIP"}, Action::kScript, "", "", ""},
+      {{"--list", "--", "-B.ZIP"}, Action::kList, "", "-B.ZIP", ""},
       {{"--list", "A.ZIP", "--list", "B.ZIP"}, Action::kUsageError, "", "", "option '--list' given twice"},
       {{"one", "two"}, Action::kUsageError, "", "", "unexpected argument 'two'"},
   };
