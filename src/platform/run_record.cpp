@@ -24,6 +24,7 @@ struct RecordState {
   std::string path;
   pid_t owner = 0;  // a forked child is another run: it never writes its parent's record
   bool nameOnDisk = false;  // the record file's directory entry has been flushed
+  std::uint64_t flushes = 0;
 };
 
 RecordState& State() {
@@ -175,7 +176,9 @@ bool Append(char sign, const RecordEntry& entry, RecordFlush flush) {
     const std::size_t slash = state.path.find_last_of('/');
     if (slash != std::string::npos) SyncDirectory(state.path.substr(0, slash));
     state.nameOnDisk = true;
+    ++state.flushes;
   }
+  ++state.flushes;
   return fdatasync(fd) == 0;
 }
 
@@ -318,6 +321,11 @@ bool RewriteRecord(const std::string& path, const std::vector<RecordEntry>& entr
   return true;
 }
 
+std::uint64_t RecordFlushesSoFar() {
+  const std::lock_guard<std::mutex> hold(State().lock);
+  return State().flushes;
+}
+
 void EndRunRecord() {
   RecordState& state = State();
   const std::lock_guard<std::mutex> hold(state.lock);
@@ -338,6 +346,7 @@ void ResetRunRecord() {
   }
   state.fd = -1;
   state.path.clear();
+  state.flushes = 0;
 }
 
 }  // namespace blurby::platform

@@ -93,6 +93,11 @@ std::vector<RecordEntry> OpenEntriesOf(const std::string& recordPath);
 // flushed and renamed; removes the file when there are none.
 bool RewriteRecord(const std::string& path, const std::vector<RecordEntry>& entries);
 
+// How often the record has been flushed to the disk (its file or its
+// directory) since the program started or the record was reset: tests hold
+// entries to what they should cost.
+std::uint64_t RecordFlushesSoFar();
+
 // The run ends with everything undone: its record goes.
 void EndRunRecord();
 
