@@ -199,17 +199,17 @@ bool RemoveEndedRunDirectory(const std::string& path, pid_t run, const RecordedF
   return error == 0;
 }
 
-std::optional<std::string> MakeRecordedDirectory(const std::string& pattern, int& error) {
+std::optional<std::string> MakeRecordedDirectory(const std::string& pattern, int& error, RecordFlush flush) {
   error = EEXIST;
   for (int i = 0; i < 100 && error == EEXIST; ++i) {
     const std::string path = Unique(pattern);
     RecordEntry entry = DirEntry(path);
     // Recorded before it is there: a run killed right after the mkdir still
     // has it named.
-    Record(entry);
+    Record(entry, flush);
     if (mkdir(path.c_str(), 0700) == 0) {
       entry.file = RecordedFile::Of(path);
-      Record(entry);
+      Record(entry, flush);
       const int marked = WriteMark(path);
       if (marked != 0) {
         rmdir(path.c_str());
@@ -253,13 +253,23 @@ int PrivateDirOwner(std::string_view directoryName) {
   return pid > 0 ? pid : 0;
 }
 
-std::optional<PrivateDir> PrivateDir::Make(int* error) { return MakeNamed(PrivateDirBase(), "", error); }
-
-std::optional<PrivateDir> PrivateDir::MakeIn(const std::string& parent, int* error) {
-  return MakeNamed(parent.empty() ? std::string(".") : parent, ".", error);
+// Under TMPDIR a directory holds only this run's own bytes (a member
+// extracted for viewing, a description being edited), and nothing of the
+// user's hangs on it: its entry needs only to survive a SIGKILL, which a
+// written line does, and is not flushed to the disk (a power cut may leave
+// such a directory behind in TMPDIR, never anything lost). Beside an archive
+// it stands in the user's own directory, so its entry is flushed to the disk
+// as well, and the next start removes it even after a power cut.
+std::optional<PrivateDir> PrivateDir::Make(int* error) {
+  return MakeNamed(PrivateDirBase(), "", error, RecordFlush::Written);
 }
 
-std::optional<PrivateDir> PrivateDir::MakeNamed(std::string base, std::string_view lead, int* error) {
+std::optional<PrivateDir> PrivateDir::MakeIn(const std::string& parent, int* error) {
+  return MakeNamed(parent.empty() ? std::string(".") : parent, ".", error, RecordFlush::ToDisk);
+}
+
+std::optional<PrivateDir> PrivateDir::MakeNamed(std::string base, std::string_view lead, int* error,
+                                                RecordFlush flush) {
   while (base.size() > 1 && base.back() == '/') base.pop_back();
   if (base.front() != '/') {
     if (char* absolute = realpath(base.c_str(), nullptr)) {
@@ -269,7 +279,7 @@ std::optional<PrivateDir> PrivateDir::MakeNamed(std::string base, std::string_vi
   }
   int made = 0;
   auto path = MakeRecordedDirectory(
-      base + "/" + std::string(lead) + std::string(kPrefix) + std::to_string(getpid()) + "-XXXXXX", made);
+      base + "/" + std::string(lead) + std::string(kPrefix) + std::to_string(getpid()) + "-XXXXXX", made, flush);
   if (!path) {
     if (error != nullptr) *error = DosErrorFromErrno(made, FileCall::Other);
     return std::nullopt;

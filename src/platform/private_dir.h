@@ -46,7 +46,7 @@ class PrivateDir {
 
  private:
   explicit PrivateDir(std::string path);
-  static std::optional<PrivateDir> MakeNamed(std::string base, std::string_view lead, int* error);
+  static std::optional<PrivateDir> MakeNamed(std::string base, std::string_view lead, int* error, RecordFlush flush);
   std::string path_;
 };
 
@@ -59,9 +59,10 @@ std::string PrivateDirBase();
 int PrivateDirOwner(std::string_view directoryName);
 
 // Makes a new directory (mode 0700) named `pattern` with its trailing Xs
-// made unique, written to the run's record first. Its path, or nothing with
-// the errno value in `error`.
-std::optional<std::string> MakeRecordedDirectory(const std::string& pattern, int& error);
+// made unique, written to the run's record first (flushed as `flush` says).
+// Its path, or nothing with the errno value in `error`.
+std::optional<std::string> MakeRecordedDirectory(const std::string& pattern, int& error,
+                                                 RecordFlush flush = RecordFlush::ToDisk);
 
 // The mark a run makes in each private directory it makes (an empty file),
 // which start-up looks for before it removes one.

@@ -23,6 +23,8 @@ struct RecordState {
   int fd = -1;
   std::string path;
   pid_t owner = 0;  // a forked child is another run: it never writes its parent's record
+  bool nameOnDisk = false;  // the record file's directory entry has been flushed
+  std::uint64_t flushes = 0;
 };
 
 RecordState& State() {
@@ -151,21 +153,33 @@ int RecordFd() {
   if (path.size() >= kMaxPath) return -1;
   const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) return -1;
-  SyncDirectory(directory);
   state.fd = fd;
   state.path = path;
   state.owner = getpid();
+  state.nameOnDisk = false;  // flushed with the first entry that must outlast a power cut
   return fd;
 }
 
-bool Append(char sign, const RecordEntry& entry) {
+bool Append(char sign, const RecordEntry& entry, RecordFlush flush) {
   const int fd = RecordFd();
   if (fd < 0) return false;
-  // One write per line: a line is there whole or not at all.
+  // One write per line: a line is there whole or not at all. Once written it
+  // survives a SIGKILL of the program, which is all that an entry for the
+  // run's own processes or bytes needs.
   if (!WriteWhole(fd, Line(sign, entry))) return false;
-  // An entry must be on the disk before its thing is made; a line saying it
-  // is gone may be lost: the next start then finds nothing of it to undo.
-  return sign != '+' || fdatasync(fd) == 0;
+  // An entry that guards the user's data must be on the disk before its
+  // thing is made, the record file's name included; a line saying it is gone
+  // may be lost: the next start then finds nothing of it to undo.
+  if (sign != '+' || flush == RecordFlush::Written) return true;
+  RecordState& state = State();
+  if (!state.nameOnDisk) {
+    const std::size_t slash = state.path.find_last_of('/');
+    if (slash != std::string::npos) SyncDirectory(state.path.substr(0, slash));
+    state.nameOnDisk = true;
+    ++state.flushes;
+  }
+  ++state.flushes;
+  return fdatasync(fd) == 0;
 }
 
 }  // namespace
@@ -197,14 +211,14 @@ std::string StateDirectory() {
   return {};
 }
 
-bool Record(const RecordEntry& entry) {
+bool Record(const RecordEntry& entry, RecordFlush flush) {
   const std::lock_guard<std::mutex> hold(State().lock);
-  return Append('+', entry);
+  return Append('+', entry, flush);
 }
 
 void RecordGone(const RecordEntry& entry) {
   const std::lock_guard<std::mutex> hold(State().lock);
-  if (State().fd >= 0 && State().owner == getpid()) Append('-', entry);
+  if (State().fd >= 0 && State().owner == getpid()) Append('-', entry, RecordFlush::Written);
 }
 
 std::uint64_t ProcessStartTime(pid_t pid) {
@@ -307,6 +321,11 @@ bool RewriteRecord(const std::string& path, const std::vector<RecordEntry>& entr
   return true;
 }
 
+std::uint64_t RecordFlushesSoFar() {
+  const std::lock_guard<std::mutex> hold(State().lock);
+  return State().flushes;
+}
+
 void EndRunRecord() {
   RecordState& state = State();
   const std::lock_guard<std::mutex> hold(state.lock);
@@ -327,6 +346,7 @@ void ResetRunRecord() {
   }
   state.fd = -1;
   state.path.clear();
+  state.flushes = 0;
 }
 
 }  // namespace blurby::platform

@@ -4,12 +4,14 @@
 // everything the run sets aside or makes before it is made: its private
 // directories, the user's files moved to set-aside names, half-written copies,
 // the kept copy of an archive a DOS line changes, and the process group of a
-// child it runs. Each entry is one line, appended and flushed to the disk
-// before the thing it records happens, so that a run killed at any moment
-// (SIGKILL, a power cut) leaves a record the next start can undo it from
-// (run_recovery.h); an entry is closed again once its thing is gone. Files
-// are named by absolute path with their device, inode, size, time of change
-// and link count. Safe to call from several threads. Uses only the kernel.
+// child it runs. Each entry is one line, appended before the thing it
+// records happens, so that a run killed at any moment leaves a record the
+// next start can undo it from (run_recovery.h): a SIGKILL loses no written
+// line, and the entries that guard the user's data (set-aside files, own
+// copies, the kept copy of an archive, directories beside an archive) are
+// flushed to the disk first, so that they outlast a power cut too. An entry
+// is closed again once its thing is gone. Files are named by absolute path
+// with their device, inode, size, time of change and link count. Safe to call from several threads. Uses only the kernel.
 #include <sys/types.h>
 
 #include <cstdint>
@@ -61,10 +63,18 @@ struct RecordEntry {
 // The state directory (not made here).
 std::string StateDirectory();
 
-// Adds `entry` to this run's record and flushes it to the disk; the record
-// file (and the state directory) are made the first time. False when it
+// How far a new entry must have gone before Record returns. Written: into
+// the record file, which a SIGKILL of the program does not undo (the kernel
+// keeps what was written), for what only this run's own processes or bytes
+// hang on. ToDisk: flushed to the disk as well, so that it outlasts a power
+// cut, for what guards the user's data.
+enum class RecordFlush { Written, ToDisk };
+
+// Adds `entry` to this run's record, flushed as `flush` says; the record file
+// (and the state directory) are made the first time, and the record file's
+// name is flushed with the first entry that goes to the disk. False when it
 // cannot be written (no home, a full disk): the run goes on unrecorded.
-bool Record(const RecordEntry& entry);
+bool Record(const RecordEntry& entry, RecordFlush flush = RecordFlush::ToDisk);
 // Says that the thing `entry` recorded is gone (or back where it belongs).
 void RecordGone(const RecordEntry& entry);
 
@@ -82,6 +92,11 @@ std::vector<RecordEntry> OpenEntriesOf(const std::string& recordPath);
 // Writes `entries` as the whole record file `path`, through a temporary file
 // flushed and renamed; removes the file when there are none.
 bool RewriteRecord(const std::string& path, const std::vector<RecordEntry>& entries);
+
+// How often the record has been flushed to the disk (its file or its
+// directory) since the program started or the record was reset: tests hold
+// entries to what they should cost.
+std::uint64_t RecordFlushesSoFar();
 
 // The run ends with everything undone: its record goes.
 void EndRunRecord();

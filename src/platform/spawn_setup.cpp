@@ -212,7 +212,11 @@ std::optional<SpawnedChild> SpawnGuarded(const SpawnRequest& request, int& error
     close(child.guardFd);
     return std::nullopt;
   }
-  Record(GroupEntry(child));
+  // Written before the gate opens, but not flushed to the disk: the entry
+  // matters only when the program and the guard are both gone while the
+  // group runs, which a SIGKILL can do and which leaves written lines in the
+  // record; a power cut ends the group with them.
+  Record(GroupEntry(child), RecordFlush::Written);
   WatchChild(child.pid, child.guardFd);
   const char go = kGo;
   while (write(gate[1], &go, 1) < 0 && errno == EINTR) {

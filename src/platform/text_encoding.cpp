@@ -1,6 +1,8 @@
 #include "platform/text_encoding.h"
 
 #include <array>
+#include <cstdint>
+#include <cstring>
 
 #include "platform/cp437.h"
 
@@ -37,6 +39,20 @@ std::size_t SequenceLength(std::string_view text, std::size_t pos, bool* cut = n
   return need;
 }
 
+// The end of the run of ASCII bytes that starts at text[pos], eight bytes
+// a step: most of a text's first 64 KiB is ASCII, each byte a character.
+std::size_t AsciiRunEnd(std::string_view text, std::size_t pos) {
+  constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
+  while (pos + 8 <= text.size()) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, text.data() + pos, sizeof word);
+    if ((word & kHighBits) != 0) break;
+    pos += 8;
+  }
+  while (pos < text.size() && static_cast<unsigned char>(text[pos]) < 0x80) ++pos;
+  return pos;
+}
+
 struct Range {
   char32_t first, last;
 };
@@ -65,7 +81,9 @@ bool InRanges(char32_t cp, const auto& ranges) {
 
 TextEncoding DecideTextEncoding(std::string_view sample, bool cutShort) {
   bool multiByte = false;
-  for (std::size_t pos = 0; pos < sample.size();) {
+  for (std::size_t pos = 0;;) {
+    pos = AsciiRunEnd(sample, pos);
+    if (pos >= sample.size()) break;
     bool cut = false;
     const std::size_t length = SequenceLength(sample, pos, &cut);
     if (length == 0) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "platform/dos_files.h"
 #include "platform/text_encoding.h"
 #include "services/file_error.h"
 #include "services/growing_file.h"
@@ -61,26 +62,34 @@ bool CarryOut(ViewerState& state, KeyCode key) {
   }
 }
 
-// The file's encoding, from its first bytes; the read position is put back
-// at the start.
+// The file's encoding, from its first kEncodingSampleBytes as they are: a
+// line end or a ^Z is an ASCII byte like any other, so the sample is one read
+// and no line past it is looked at. Whether the file goes on matters only
+// when a sequence is cut off by the sample's end, and only then is the byte
+// after the sample waited for: the decision never waits for more of a member
+// still on its way than its first 64 KiB, which the first page waits for
+// anyway. The read position is put back at the start.
 platform::TextEncoding SampledEncoding(int handle) {
-  std::string sample;
-  std::string buffer(4096, ' ');
-  std::size_t fileBytes = 0;  // of the file, line ends included
-  while (fileBytes < platform::kEncodingSampleBytes) {
-    std::size_t taken = 0;
-    const std::string piece = FileReadLine(handle, buffer, taken);
-    const int code = LastFileError();
-    if ((code != 0 && code != file_error::kLineContinues) || taken == 0) break;
-    sample += piece;
-    if (code == 0) sample += '\n';  // the line's end, one byte of its own
-    fileBytes += taken;
+  using platform::TextEncoding;
+  std::string sample(platform::kEncodingSampleBytes, '\0');
+  platform::SeekFileHandle(handle, 0);
+  AwaitFileBytes(handle, sample.size());  // a file still being written
+  const platform::ReadResult read = platform::ReadFileHandle(handle, sample.data(), sample.size());
+  sample.resize(read.error == 0 ? read.bytes : 0);
+  // Fewer bytes than the sample's size: that is the whole file.
+  const bool whole = sample.size() < platform::kEncodingSampleBytes;
+  TextEncoding encoding = platform::DecideTextEncoding(sample, !whole);
+  if (!whole && encoding == TextEncoding::kUtf8 &&
+      platform::DecideTextEncoding(sample, false) != TextEncoding::kUtf8) {
+    // A sequence the sample's end cuts off: valid only if the file goes on.
+    AwaitFileBytes(handle, sample.size() + 1);
+    char next = 0;
+    const platform::ReadResult more = platform::ReadFileHandle(handle, &next, 1);
+    if (more.error != 0 || more.bytes == 0) encoding = TextEncoding::kCp437;
   }
-  const bool cutShort = fileBytes > platform::kEncodingSampleBytes;
-  if (cutShort) sample.resize(sample.size() - std::min(sample.size(), fileBytes - platform::kEncodingSampleBytes));
   FileSeek(handle, 0);
   SetLastFileError(0);
-  return platform::DecideTextEncoding(sample, cutShort);
+  return encoding;
 }
 
 // Opens the file for the viewer: by name, or the handle the caller opened.

@@ -7,6 +7,9 @@
 #include <fstream>
 #include <string>
 
+#include "platform/child_process.h"
+#include "platform/own_files.h"
+#include "platform/private_dir.h"
 #include "support/scoped_env.h"
 #include "support/temp_dir.h"
 
@@ -47,6 +50,38 @@ TEST_F(RunRecordTest, LivesInThePrivateStateDirectory) {
     ASSERT_EQ(stat(RunRecordPath().c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
   }
+  ResetRunRecord();
+}
+
+// What only this run's own processes and bytes hang on is written to the
+// record before it is made, but not flushed to the disk: a SIGKILL keeps
+// written lines. What stands in the user's directories is flushed as well.
+TEST_F(RunRecordTest, OnlyEntriesForTheUsersFilesAreFlushedToTheDisk) {
+  ResetRunRecord();
+  ScopedEnv state("XDG_STATE_HOME", dir().path() + "/state");
+  ScopedEnv tmp("TMPDIR", dir().path());
+  auto count = [](auto make) {
+    const std::uint64_t before = RecordFlushesSoFar();
+    make();
+    return RecordFlushesSoFar() - before;
+  };
+  std::optional<PrivateDir> scratch;
+  EXPECT_EQ(count([&] { scratch = PrivateDir::Make(); }), 0u);
+  ASSERT_TRUE(scratch);
+  EXPECT_EQ(count([] { EXPECT_EQ(RunChild("/bin/true", {}).exitStatus, 0); }), 0u);
+  // Written all the same, before the thing was made.
+  const std::vector<RecordEntry> open = OpenEntriesOf(RunRecordPath());
+  ASSERT_FALSE(open.empty());
+  EXPECT_EQ(open.front().kind, RecordKind::PrivateDir);
+  EXPECT_EQ(open.front().path, scratch->Path());
+  // Beside the user's files: flushed, the record file's name the first time.
+  std::optional<PrivateDir> beside;
+  EXPECT_GE(count([&] { beside = PrivateDir::MakeIn(dir().path()); }), 2u);
+  ASSERT_TRUE(beside);
+  int error = 0;
+  EXPECT_GE(count([&] { EXPECT_TRUE(MakeCopyFile(dir().path(), error)); }), 1u);
+  scratch->Remove();
+  beside->Remove();
   ResetRunRecord();
 }
 

@@ -2,14 +2,19 @@
 // character one cell, while code page 437 text shows exactly as before.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "platform/cp437.h"
 #include "platform/text_encoding.h"
 #include "services/file_error.h"
+#include "services/growing_file.h"
 #include "services/keyboard.h"
+#include "services/text_file.h"
 #include "viewer/expand_tabs.h"
+#include "viewer/text_viewer.h"
 #include "viewer/viewer_search.h"
 #include "viewer_test_support.h"
 
@@ -120,6 +125,60 @@ TEST_F(Utf8ViewerTest, InvalidBytesPastTheSampleShowAsCodePage437) {
   ASSERT_EQ(LastFileError(), 0);
   EXPECT_EQ(Utf8Row(test::kHeight), "░▒▓ é");
   EXPECT_EQ(ShownWhere("d\x82j\x85", kRow0 + 1, kCol0 + 1) != nullptr, true);
+}
+
+// A text of `size` bytes: "d\xc3\xa9j\xc3\xa0" on its first line, ASCII
+// filler lines, and `tail` as its last bytes.
+std::string TextEnding(std::size_t size, const std::string& tail) {
+  std::string text = "d\xc3\xa9j\xc3\xa0\r\n";
+  while (text.size() + tail.size() < size) text += "plain ASCII filler line\r\n";
+  text.resize(size - tail.size(), '-');
+  return text + tail;
+}
+
+TEST_F(Utf8ViewerTest, ASequenceCutByTheSampleCountsOnlyWhenTheFileGoesOn) {
+  const std::size_t sample = platform::kEncodingSampleBytes;
+  struct Case {
+    const char* what;
+    std::string text;
+    const char* firstRow;
+  };
+  const Case cases[] = {
+      {"the sequence goes on past the sample", TextEnding(sample + 1, "\xc3\xa9"), "déjà"},
+      {"three bytes of four in the sample", TextEnding(sample + 1, "\xf0\x9f\x98\x80") + "\r\n", "déjà"},
+      {"the file ends inside the sequence", TextEnding(sample, "\xc3"), "d├⌐j├á"},
+      {"the file ends inside a longer one", TextEnding(sample, "\xe2\x82"), "d├⌐j├á"},
+      {"an invalid byte just past the sample", TextEnding(sample + 1, "\xff"), "déjà"},
+      // Line ends are bytes of the sample like any other: the last byte of
+      // the first 64 KiB after thousands of CR LF lines still counts.
+      {"an invalid byte the sample ends with", TextEnding(sample, "\xff") + "more\r\n", "d├⌐j├á"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    harness.Key(keys::Esc);
+    View(c.text);
+    ASSERT_EQ(LastFileError(), 0);
+    EXPECT_EQ(Utf8Row(1), c.firstRow);
+  }
+}
+
+// A member still on its way is waited for no further than the sample and
+// the first page need, whatever its length.
+TEST_F(Utf8ViewerTest, TheDecisionWaitsForNoMoreThanTheSample) {
+  for (const std::string& tail : {std::string("\r\n"), std::string("\xc3\xa9\r\n")}) {
+    SCOPED_TRACE(tail);
+    test::TempDir::WriteFile("view.txt", TextEnding(4 * platform::kEncodingSampleBytes, tail));
+    const int handle = FileOpen("view.txt");
+    ASSERT_GE(handle, 0);
+    std::uint64_t furthest = 0;
+    WatchGrowingFile(handle, [&furthest](std::uint64_t end) { furthest = std::max(furthest, end); });
+    harness.Key(keys::Esc);
+    MoveCursor(kRow0, kCol0);
+    ViewOpenFile("VIEW.TXT", handle, test::kWidth, test::kHeight, kViewerAttr);
+    ForgetGrowingFile(handle);
+    EXPECT_EQ(Utf8Row(1), "déjà");
+    EXPECT_LE(furthest, platform::kEncodingSampleBytes);
+  }
 }
 
 TEST_F(Utf8ViewerTest, SidewaysScrollingCountsCharacters) {
