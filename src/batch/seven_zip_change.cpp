@@ -11,6 +11,7 @@
 #include "diz/archive_change.h"
 #include "platform/child_process.h"
 #include "platform/file_swap.h"
+#include "platform/path_parts.h"
 #include "platform/private_dir.h"
 #include "services/crc32.h"
 
@@ -24,16 +25,8 @@ constexpr std::string_view kMoved = "the archive changed meanwhile - it is left 
 // wildcards).
 const std::vector<std::string> kQuiet = {"-bd", "-y", "-spd"};
 
-std::string DirectoryOf(const std::string& path) {
-  const std::size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? std::string("/") : path.substr(0, slash);
-}
-
-std::string BaseNameOf(const std::string& path) {
-  const std::size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
+using platform::BaseNameOf;
+using platform::DirectoryOf;
 
 bool IsDescription(std::string_view name) {
   if (name.size() != kDescriptionFile.size()) return false;

@@ -12,6 +12,7 @@
 #include "platform/file_write.h"
 #include "platform/kept_archive.h"
 #include "platform/looked_at_file.h"
+#include "platform/path_parts.h"
 #include "platform/private_dir.h"
 #include "platform/signal_cleanup.h"
 #include "services/binary_file.h"
@@ -29,16 +30,8 @@ constexpr std::string_view kNotConfirmedPutBack = "not confirmed - archive put b
 constexpr std::string_view kMoved = "the archive changed meanwhile - it is left as it is";
 constexpr std::string_view kNotRegular = " is not a regular file";
 
-std::string DirectoryOf(const std::string& path) {
-  const std::size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? std::string("/") : path.substr(0, slash);
-}
-
-std::string BaseNameOf(const std::string& path) {
-  const std::size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
+using platform::BaseNameOf;
+using platform::DirectoryOf;
 
 // The archive's real file: a symbolic link is changed at its target.
 std::string TargetOf(const std::string& archive) { return platform::AbsoluteRealPath(archive); }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/child_process.h"
+#include "platform/path_parts.h"
 #include "services/ascii_text.h"
 #include "shell/message_box.h"
 
@@ -14,10 +15,7 @@ namespace {
 constexpr std::string_view kEncrypted = "the member is encrypted";
 constexpr std::size_t kShortestCause = 24;
 
-std::string BaseName(std::string_view path) {
-  const std::size_t slash = path.find_last_of('/');
-  return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
-}
+std::string BaseName(std::string_view path) { return platform::BaseNameOf(path); }
 
 // An archiver's message cut so that the box keeps its own words whole once
 // the names in it have given way (to a list field's 12 characters each).
