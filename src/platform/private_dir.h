@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/run_record.h"
+#include "platform/tree_removal.h"
 
 namespace blurby::platform {
 
@@ -66,7 +67,7 @@ std::optional<std::string> MakeRecordedDirectory(const std::string& pattern, int
 
 // The mark a run makes in each private directory it makes (an empty file),
 // which start-up looks for before it removes one.
-inline constexpr std::string_view kPrivateDirMark = ".blurby-mark";
+inline constexpr std::string_view kPrivateDirMark = kRunDirectoryMark;
 
 // The names in a private directory (what an archiver left there), its mark
 // left out; "" from OnlyEntryOfPrivateDir when there is none or more than one.

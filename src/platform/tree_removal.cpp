@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstddef>
 
 namespace blurby::platform {
 
@@ -26,9 +27,33 @@ bool IsDotOrDotDot(const char* name) {
   return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
 }
 
+bool IsMark(const char* name) {
+  for (std::size_t i = 0;; ++i) {
+    if (name[i] != kRunDirectoryMark[i]) return false;
+    if (name[i] == '\0') return true;
+  }
+}
+
+// Nothing but a run's mark is left in the directory open as `dirFd`.
+bool OnlyMarkLeft(int dirFd) {
+  alignas(8) char buffer[4096];
+  lseek(dirFd, 0, SEEK_SET);
+  for (;;) {
+    const long got = syscall(SYS_getdents64, dirFd, buffer, sizeof buffer);
+    if (got < 0) return false;
+    if (got == 0) return true;
+    for (long at = 0; at < got;) {
+      const auto* entry = reinterpret_cast<const LinuxDirent64*>(buffer + at);
+      at += entry->length;
+      if (!IsDotOrDotDot(entry->name) && !IsMark(entry->name)) return false;
+    }
+  }
+}
+
 // Empties the directory open as `dirFd`; `depth` more levels of
-// subdirectories are emptied and removed too.
-void EmptyDirectory(int dirFd, int depth) {
+// subdirectories are emptied and removed too. A run's mark at the top goes
+// only once everything else has gone.
+void EmptyDirectory(int dirFd, int depth, bool top) {
   alignas(8) char buffer[4096];
   // A name is unlinked while the listing goes on: read again from the start
   // until a pass removes nothing, so that no entry is skipped.
@@ -41,7 +66,7 @@ void EmptyDirectory(int dirFd, int depth) {
       for (long at = 0; at < got;) {
         const auto* entry = reinterpret_cast<const LinuxDirent64*>(buffer + at);
         at += entry->length;
-        if (IsDotOrDotDot(entry->name)) continue;
+        if (IsDotOrDotDot(entry->name) || (top && IsMark(entry->name))) continue;
         if (unlinkat(dirFd, entry->name, 0) == 0) {
           removedAny = true;
           continue;
@@ -49,13 +74,14 @@ void EmptyDirectory(int dirFd, int depth) {
         if (errno != EISDIR || depth <= 0) continue;
         const int sub = openat(dirFd, entry->name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (sub < 0) continue;
-        EmptyDirectory(sub, depth - 1);
+        EmptyDirectory(sub, depth - 1, false);
         close(sub);
         if (unlinkat(dirFd, entry->name, AT_REMOVEDIR) == 0) removedAny = true;
       }
     }
-    if (!removedAny) return;
+    if (!removedAny) break;
   }
+  if (top && OnlyMarkLeft(dirFd)) unlinkat(dirFd, kRunDirectoryMark, 0);
 }
 
 }  // namespace
@@ -63,7 +89,7 @@ void EmptyDirectory(int dirFd, int depth) {
 int RemoveTreeNow(const char* path) {
   const int dirFd = open(path, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (dirFd < 0) return errno;
-  EmptyDirectory(dirFd, kDepth);
+  EmptyDirectory(dirFd, kDepth, true);
   close(dirFd);
   return rmdir(path) == 0 ? 0 : errno;
 }
@@ -76,7 +102,7 @@ int RemoveTreeAt(int parentFd, const char* name, dev_t device, ino_t inode) {
     close(dirFd);
     return ESTALE;
   }
-  EmptyDirectory(dirFd, kDepth);
+  EmptyDirectory(dirFd, kDepth, true);
   close(dirFd);
   return unlinkat(parentFd, name, AT_REMOVEDIR) == 0 ? 0 : errno;
 }

@@ -7,6 +7,12 @@
 
 namespace blurby::platform {
 
+// The mark a run's private directory holds from its first moment to its last
+// (private_dir.h). A removal takes it away last of all, once nothing else is
+// left, so that a removal cut short (a SIGKILL midway) leaves a directory
+// that a later start still knows as the run's and finishes.
+inline constexpr char kRunDirectoryMark[] = ".blurby-mark";
+
 // Removes `path` and everything in it (two levels of subdirectories, enough
 // for what archivers extract there). 0 or an errno value.
 int RemoveTreeNow(const char* path);

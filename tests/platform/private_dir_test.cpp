@@ -199,6 +199,32 @@ TEST_F(PrivateDirTest, ADirectoryLeftUnderItsTombstoneNameGoesAtTheNextStart) {
   EXPECT_EQ(Entries(), 0);
 }
 
+// A run killed while it removed its own directory: the next start finishes
+// the removal from wherever it stopped. (The removal is stopped here by a
+// tree deeper than it reaches, which the test then takes away, leaving what
+// a SIGKILL midway would leave.)
+TEST_F(PrivateDirTest, ADirectoryWhoseRemovalWasCutShortGoesAtTheNextStart) {
+  const std::string list = "cut.txt";
+  RunKilledAfter([&] {
+    auto* dir = new std::optional<PrivateDir>(PrivateDir::Make());
+    const std::string path = (*dir)->Path();
+    for (const char* name : {"FILE_ID.DIZ", "A.TXT", "M.TXT", "Z.TXT"}) Write((*dir)->PathOf(name), "extracted");
+    fs::create_directories((*dir)->PathOf("SUB/ONE/TWO"));
+    Write((*dir)->PathOf("SUB/ONE/TWO/FILE"), "out of reach");
+    (*dir)->Remove();
+    Write(list, path);
+  });
+  std::string path;
+  std::getline(std::ifstream(list), path);
+  ASSERT_TRUE(fs::exists(path + "/SUB/ONE/TWO/FILE"));
+  EXPECT_FALSE(fs::exists(path + "/FILE_ID.DIZ"));
+  fs::remove_all(path + "/SUB/ONE/TWO");
+
+  platform::RecoverEndedRuns();
+  EXPECT_FALSE(fs::exists(path));
+  EXPECT_EQ(Entries(), 0);
+}
+
 // Beside an archive: a hidden directory of this run in the given parent,
 // which start-up removes once the run is gone, from wherever it starts;
 // names of that shape no record names (a folder or a set-aside folder of the
