@@ -1,16 +1,17 @@
 // `blurby --list`: what reaches standard output and standard error.
+
+
+
+#include "archives/archive_bytes.h"
 #include "archives/list_command.h"
-
-#include <gtest/gtest.h>
-
+#include "support/captured_stream.h"
+#include "support/temp_dir.h"
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
-
-#include "archives/archive_bytes.h"
-#include "support/temp_dir.h"
 
 namespace blurby {
 namespace {
@@ -18,27 +19,7 @@ namespace {
 using test::PlainMember;
 using test::TempDir;
 
-// A temporary stream whose whole text can be read back.
-class CapturedStream {
- public:
-  CapturedStream() : file_(std::tmpfile()) {}
-  ~CapturedStream() {
-    if (file_ != nullptr) std::fclose(file_);
-  }
-  CapturedStream(const CapturedStream&) = delete;
-  CapturedStream& operator=(const CapturedStream&) = delete;
-  std::FILE* get() { return file_; }
-  std::string Text() {
-    std::fflush(file_);
-    std::rewind(file_);
-    std::string text;
-    for (int c = std::fgetc(file_); c != EOF; c = std::fgetc(file_)) text.push_back(static_cast<char>(c));
-    return text;
-  }
-
- private:
-  std::FILE* file_;
-};
+using test::CapturedStream;
 
 class ListCommandTest : public test::TempDirTest {
  protected:

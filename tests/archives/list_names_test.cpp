@@ -9,6 +9,7 @@
 
 #include "archives/archive_bytes.h"
 #include "archives/list_command.h"
+#include "archives/list_run.h"
 #include "services/name_field.h"
 #include "support/temp_dir.h"
 
@@ -18,15 +19,9 @@ namespace {
 using test::TempDir;
 
 std::string ListOutput(const std::string& archive) {
-  std::FILE* out = std::tmpfile();
-  std::FILE* err = std::tmpfile();
-  EXPECT_EQ(RunListCommand(archive, out, err), 0);
-  std::string text;
-  std::rewind(out);
-  for (int c = std::fgetc(out); c != EOF; c = std::fgetc(out)) text.push_back(static_cast<char>(c));
-  std::fclose(out);
-  std::fclose(err);
-  return text;
+  const test::ListRun run = test::RunList(archive);
+  EXPECT_EQ(run.status, 0);
+  return run.out;
 }
 
 class ListNamesTest : public test::TempDirTest {};
@@ -101,15 +96,9 @@ TEST_F(ListNamesTest, PlainAsciiNamesShowAsTheGeneralWayShowsThem) {
                 "        2 " + c.shownDate + "\n";
   }
   TempDir::WriteFile("T.ZIP", test::ZipArchive(members, test::kZipMadeByUnix));
-  std::FILE* out = std::tmpfile();
-  std::FILE* err = std::tmpfile();
-  EXPECT_EQ(RunListCommand("T.ZIP", out, err, NameCharset::Utf8), 0);
-  std::string text;
-  std::rewind(out);
-  for (int c = std::fgetc(out); c != EOF; c = std::fgetc(out)) text.push_back(static_cast<char>(c));
-  std::fclose(out);
-  std::fclose(err);
-  EXPECT_EQ(text, expected);
+  const test::ListRun run = test::RunList("T.ZIP", NameCharset::Utf8);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, expected);
 }
 
 }  // namespace

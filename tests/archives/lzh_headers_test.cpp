@@ -14,6 +14,7 @@
 #include "archives/archive_entries.h"
 #include "archives/archive_reader.h"
 #include "archives/list_command.h"
+#include "archives/list_run.h"
 #include "support/temp_dir.h"
 
 namespace blurby {
@@ -22,10 +23,7 @@ namespace {
 using test::PlainMember;
 using test::TempDir;
 
-ArchiveListing Listed(std::string_view archive) {
-  ArchiveReader reader;
-  return ListArchiveEntries(reader, archive);
-}
+using test::Listed;
 
 const PlainMember kReadme{"README.TXT", "hello\r\n", test::DosDate(1993, 7, 4), test::DosTime(10, 30, 0),
                           741781800u};
@@ -38,14 +36,7 @@ std::vector<std::string> StoredNames(const ArchiveListing& listing) {
   return names;
 }
 
-int ListExit(const std::string& archive) {
-  std::FILE* out = std::tmpfile();
-  std::FILE* err = std::tmpfile();
-  const int status = RunListCommand(archive, out, err, NameCharset::Utf8);
-  std::fclose(out);
-  std::fclose(err);
-  return status;
-}
+int ListExit(const std::string& archive) { return test::RunList(archive, NameCharset::Utf8).status; }
 
 class LzhHeadersTest : public test::TempDirTest {};
 

@@ -14,6 +14,7 @@
 #include "archives/archive_entries.h"
 #include "archives/archive_reader.h"
 #include "archives/list_command.h"
+#include "archives/list_run.h"
 #include "support/temp_dir.h"
 
 namespace blurby {
@@ -22,10 +23,7 @@ namespace {
 using test::PlainMember;
 using test::TempDir;
 
-ArchiveListing Listed(std::string_view archive) {
-  ArchiveReader reader;
-  return ListArchiveEntries(reader, archive);
-}
+using test::Listed;
 
 // E1 84 81 is U+1101 in UTF-8; in code page 437 it is sharp s, a umlaut and
 // u umlaut, as a DOS archiver wrote them.
@@ -41,15 +39,9 @@ PlainMember Named(const std::string& name, char os = 'U') {
 }
 
 std::string ListText(const std::string& archive, NameCharset charset) {
-  std::FILE* out = std::tmpfile();
-  std::FILE* err = std::tmpfile();
-  EXPECT_EQ(RunListCommand(archive, out, err, charset), kListComplete);
-  std::string text;
-  std::rewind(out);
-  for (int c = std::fgetc(out); c != EOF; c = std::fgetc(out)) text.push_back(static_cast<char>(c));
-  std::fclose(out);
-  std::fclose(err);
-  return text;
+  const test::ListRun run = test::RunList(archive, charset);
+  EXPECT_EQ(run.status, kListComplete);
+  return run.out;
 }
 
 class NamesByHostTest : public test::TempDirTest {};

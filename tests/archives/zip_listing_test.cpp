@@ -13,6 +13,7 @@
 #include "archives/archive_members.h"
 #include "archives/entry_format.h"
 #include "archives/list_command.h"
+#include "archives/list_run.h"
 #include "archives/zip_bytes.h"
 #include "support/temp_dir.h"
 
@@ -24,43 +25,9 @@ using test::ZipBytes;
 using test::ZipMember;
 using test::ZipShape;
 
-// A temporary stream whose whole text can be read back.
-class Captured {
- public:
-  Captured() : file_(std::tmpfile()) {}
-  ~Captured() {
-    if (file_ != nullptr) std::fclose(file_);
-  }
-  Captured(const Captured&) = delete;
-  Captured& operator=(const Captured&) = delete;
-  std::FILE* get() { return file_; }
-  std::string Text() {
-    std::fflush(file_);
-    std::rewind(file_);
-    std::string text;
-    for (int c = std::fgetc(file_); c != EOF; c = std::fgetc(file_)) text.push_back(static_cast<char>(c));
-    return text;
-  }
+using Listed = test::ListRun;
 
- private:
-  std::FILE* file_;
-};
-
-struct Listed {
-  int status = 0;
-  std::string out;
-  std::string err;
-};
-
-Listed List(const std::string& name) {
-  Captured out;
-  Captured err;
-  Listed listed;
-  listed.status = RunListCommand(name, out.get(), err.get(), NameCharset::Utf8);
-  listed.out = out.Text();
-  listed.err = err.Text();
-  return listed;
-}
+Listed List(const std::string& name) { return test::RunList(name, NameCharset::Utf8); }
 
 bool HavePython() { return std::system("command -v python3 >/dev/null 2>&1") == 0; }
 
